@@ -26,6 +26,9 @@ int runFetch(std::span<char*> args) {
         std::fprintf(stderr, "update-tool fetch: '%s' does not name a file\n", args[1]);
         return 2;
     }
+    // Update's directory always exists; FILE's folder may not yet.
+    std::error_code error;
+    fs::create_directories(file.parent_path(), error);
     update::setAppPath(file.parent_path());
 
     update::sUpdateStruct record;
@@ -43,7 +46,6 @@ int runFetch(std::span<char*> args) {
     if (result != 0) {
         return 1;
     }
-    std::error_code error;
     const std::uintmax_t bytes = fs::file_size(localPath, error);
     const double seconds = elapsed.count();
     std::fprintf(stderr, "saved %s: %ju bytes in %.3f s (%.1f KB/s)\n", localPath.c_str(),

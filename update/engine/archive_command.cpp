@@ -1,19 +1,25 @@
 #include "archive_command.h"
 
+#include <chrono>
 #include <thread>
+
+#include <sys/stat.h>
 
 #include "file_commands.h"
 #include "message_presenter.h"
 #include "platform/paths.h"
 #include "platform/shared_library.h"
+#include "process_state.h"
 #include "task_record.h"
 #include "trace_log.h"
+#include "update/unzip/unzip_exports.h"
 #include "update_worker.h"
 
 namespace update {
 namespace {
 
 constexpr const char* kLibraryName = "Unzip.dll";
+constexpr auto kCancelPoll = std::chrono::milliseconds(100);
 
 // Looked for at every DEC, in Update's directory first, then beside the running
 // program, then where the dynamic loader looks. Once loaded it stays loaded.
@@ -23,14 +29,40 @@ platform::SharedLibrary loadUnpackingLibrary() {
 }
 
 void showLibraryError(const char* text) {
-    // These two boxes carry the default caption of the original.
+    // These two boxes carry the program's default caption.
     showMessage({text, "", MessageIcon::Error, MessageButtons::Ok});
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Runs the unpacking call on a thread of its own and waits for it; while it runs,
+// a stop of the task is passed on to the library, when it can take one.
+int callUnpacking(UnpackJob& job, void (*unzipCancel)(const char*)) {
+    int result = kUnzipFailed;
+    std::thread call([&job, &result] { result = UnzipCallThread(job); });
+    bool cancelSent = false;
+    while (!job.waitDone(kCancelPoll)) {
+        if (!cancelSent && unzipCancel && (g_bStop || job.record->bCancel)) {
+            unzipCancel(job.archivePath.c_str());
+            cancelSent = true;
+        }
+    }
+    call.join();
+    return result;
 }
 
 } // namespace
 
-int unpackArchiveEntry(const std::string& destfile, sUpdateStruct& record) {
+int unpackArchiveEntry(const std::string& archivePath, const std::string& listName,
+                       sUpdateStruct& record) {
     traceLog().writeLine("下载完毕开始解压");
+    if (!isRegularFile(archivePath)) {
+        showError("解压" + listName + "失败,它不是文件.");
+        return -1;
+    }
     const platform::SharedLibrary library = loadUnpackingLibrary();
     const auto unzipComplete =
         reinterpret_cast<float (*)(const char*)>(library.symbol("UnzipComplete"));
@@ -38,7 +70,6 @@ int unpackArchiveEntry(const std::string& destfile, sUpdateStruct& record) {
         showLibraryError("动态库加载,返回文件解压进度函数失败!");
         return -1;
     }
-    const std::string archivePath = platform::pathFromPeer(destfile);
     UnpackJob progressJob{&record, archivePath, unzipComplete};
     std::thread progress([&progressJob] { UnzipProgressThread(progressJob); });
 
@@ -53,14 +84,22 @@ int unpackArchiveEntry(const std::string& destfile, sUpdateStruct& record) {
     UnpackJob callJob{&record, archivePath, [onUpdateFile](const char* path) {
                           return static_cast<float>(onUpdateFile(path));
                       }};
-    std::thread call([&callJob] { UnzipCallThread(callJob); });
-    call.join();
+    const int result = callUnpacking(
+        callJob, reinterpret_cast<void (*)(const char*)>(library.symbol("UnzipCancel")));
     progressJob.markDone();
     progress.join();
 
+    if (g_bStop || record.bCancel) {
+        return -1; // what was unpacked stays, and so does the archive, for a later try
+    }
+    if (result != kUnzipDone) {
+        showError(result == kUnzipNoSpace ? "磁盘剩余空间不足,已停止解压" + listName + "."
+                                          : "解压" + listName + "失败,文件已损坏或不是压缩文件.");
+        return -1;
+    }
     record.nState = 2;
     traceLog().writeLine("解压完毕，开始删除文件");
-    DeletePath(JoinPath(GetProgramDirectory(), destfile));
+    DeletePath(archivePath);
     traceLog().writeLine("删除完毕");
     return 0;
 }

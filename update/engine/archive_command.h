@@ -6,11 +6,17 @@ namespace update {
 
 struct sUpdateStruct;
 
-// The DEC command: unpacks the archive `destfile` (relative to Update's
-// directory, the current directory) through the unpacking library loaded by name,
-// polling its progress into the task's row; then marks the task unpacked and
-// deletes the archive. 0 to go on, -1 (after its message) when the library or
-// one of its functions is missing.
-int unpackArchiveEntry(const std::string& destfile, sUpdateStruct& record);
+// The DEC command: unpacks the archive at `archivePath` (a full path inside
+// Update's directory, already checked) into the current directory, Update's
+// directory, through the unpacking library loaded by name, polling its progress
+// into the task's row. Only a regular file is handed to the library. When the
+// task is cancelled while the library works, the library is asked to stop
+// (libraries without "UnzipCancel" are waited for). Only an archive unpacked
+// completely marks the task unpacked and is deleted. `listName` is the entry's
+// destfile, for messages. 0 to go on; -1 after its message (library or function
+// missing, not a file, unpacking failed, disk too full) or, without one, on
+// cancellation.
+int unpackArchiveEntry(const std::string& archivePath, const std::string& listName,
+                       sUpdateStruct& record);
 
 } // namespace update

@@ -29,8 +29,4 @@ void reportWriteFileError(const std::string& path, const std::string& reason) {
     showError("写入本地文件错误.\n文件:" + path + ".\n错误信息:" + reason + ".");
 }
 
-void reportLocalNameError(const std::string& localName) {
-    showError("本地文件名不能指向更新目录之外.\n文件名:" + localName + ".");
-}
-
 } // namespace update

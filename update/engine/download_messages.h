@@ -20,7 +20,4 @@ void ReportReadFileError(int errorCode, const std::string& errorText);
 void reportLocalFileError(const std::string& path, const std::string& reason);
 void reportWriteFileError(const std::string& path, const std::string& reason);
 
-// A local name that would land outside Update's directory.
-void reportLocalNameError(const std::string& localName);
-
 } // namespace update

@@ -8,9 +8,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/paths.h"
-#include "process_state.h"
-
 namespace update {
 namespace {
 
@@ -21,26 +18,13 @@ fs::path temporaryDirectory() {
     return tmpdir && *tmpdir ? fs::path(tmpdir) : fs::path("/tmp");
 }
 
-bool climbsOut(const std::string& localName) {
-    const fs::path relative = fs::path(platform::joinPath("", localName)).relative_path();
-    const fs::path normal = relative.lexically_normal();
-    return !normal.empty() && *normal.begin() == "..";
-}
-
 int openTruncating(const std::string& path) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 }
 
 } // namespace
 
-TargetError resolveLocalPath(const char* localName, std::string& path) {
-    if (localName) {
-        if (climbsOut(localName)) {
-            return TargetError::OutsideAppPath;
-        }
-        path = platform::joinPath(appPath(), localName);
-        return TargetError::None;
-    }
+TargetError newTemporaryFile(std::string& path) {
     const fs::path directory = temporaryDirectory();
     std::error_code error;
     if (!fs::is_directory(directory, error)) {

@@ -10,6 +10,7 @@
 #include "curl_request.h"
 #include "download_messages.h"
 #include "download_target.h"
+#include "install_path.h"
 #include "message_presenter.h"
 #include "platform/debug_trace.h"
 #include "process_state.h"
@@ -199,18 +200,23 @@ int download(const std::string& szurl, const char* localName, std::string& local
         return -1;
     }
     std::string path;
-    switch (resolveLocalPath(localName, path)) {
-    case TargetError::None:
-        break;
-    case TargetError::TempDirectory:
-        showError("获取临时文件路径出错.");
-        return -1;
-    case TargetError::TempName:
-        showError("获取临时文件名出错.");
-        return -1;
-    case TargetError::OutsideAppPath:
-        reportLocalNameError(localName);
-        return -1;
+    if (localName) {
+        std::optional<std::string> inside = installPath(localName);
+        if (!inside) {
+            return -1;
+        }
+        path = std::move(*inside);
+    } else {
+        switch (newTemporaryFile(path)) {
+        case TargetError::None:
+            break;
+        case TargetError::TempDirectory:
+            showError("获取临时文件路径出错.");
+            return -1;
+        case TargetError::TempName:
+            showError("获取临时文件名出错.");
+            return -1;
+        }
     }
     localPath = path;
 

@@ -1,11 +1,13 @@
 #include "update_worker.h"
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 
 #include "archive_command.h"
 #include "file_commands.h"
 #include "http_download.h"
+#include "install_path.h"
 #include "message_presenter.h"
 #include "process_state.h"
 #include "task_list_view.h"
@@ -40,13 +42,6 @@ std::string lowered(std::string text) {
     return text;
 }
 
-// Paths of an update list are taken against Update's directory. A leading
-// separator does not make one absolute: lists were written for another file
-// system, and an installer has no business outside its own folder's tree.
-std::string localPath(const std::string& listPath) {
-    return JoinPath(GetProgramDirectory(), listPath);
-}
-
 // Source and target of MOVE, COPY and REN; a missing source has its own message.
 int runTwoPathCommand(const UpdateListEntry& entry, const char* missingSource,
                       const std::function<int(const std::string&, const std::string&)>& run) {
@@ -54,19 +49,16 @@ int runTwoPathCommand(const UpdateListEntry& entry, const char* missingSource,
         showError(missingSource);
         return -1;
     }
-    return run(localPath(entry.srcfile), localPath(entry.destfile));
+    const std::optional<std::string> source = installPath(entry.srcfile);
+    if (!source) {
+        return -1;
+    }
+    const std::optional<std::string> target = installPath(entry.destfile);
+    return target ? run(*source, *target) : -1;
 }
 
 int runCommand(const UpdateListEntry& entry, sUpdateStruct& record) {
     const std::string& cmd = entry.cmd;
-    const std::string target = localPath(entry.destfile);
-    if (cmd == "DEL") {
-        if (DeletePath(target)) {
-            return 0;
-        }
-        showError(format("删除%s失败.", {entry.destfile}));
-        return -1;
-    }
     if (cmd == "MOVE" || cmd == "COPY") {
         const bool move = cmd == "MOVE";
         return runTwoPathCommand(
@@ -95,8 +87,24 @@ int runCommand(const UpdateListEntry& entry, sUpdateStruct& record) {
                 return -1;
             });
     }
+    const bool known = cmd == "DEL" || cmd == "CRE" || cmd == "EXEC" || cmd == "DEC";
+    if (!known) {
+        showError(format("未知的更新命令. %s", {cmd}));
+        return -1;
+    }
+    const std::optional<std::string> target = installPath(entry.destfile);
+    if (!target) {
+        return -1;
+    }
+    if (cmd == "DEL") {
+        if (DeletePath(*target)) {
+            return 0;
+        }
+        showError(format("删除%s失败.", {entry.destfile}));
+        return -1;
+    }
     if (cmd == "CRE") {
-        const int error = createDirectory(target);
+        const int error = createDirectory(*target);
         if (error == 0) {
             return 0;
         }
@@ -106,13 +114,9 @@ int runCommand(const UpdateListEntry& entry, sUpdateStruct& record) {
     }
     if (cmd == "EXEC") {
         // A program that cannot be started stops the task without a message.
-        return startDetached(target) ? 0 : -1;
+        return startDetached(*target) ? 0 : -1;
     }
-    if (cmd == "DEC") {
-        return unpackArchiveEntry(entry.destfile, record);
-    }
-    showError(format("未知的更新命令. %s", {cmd}));
-    return -1;
+    return unpackArchiveEntry(*target, entry.destfile, record);
 }
 
 } // namespace
@@ -175,9 +179,9 @@ int executeEntry(const UpdateListEntry& entry, sUpdateStruct& record) {
         std::thread download([&job] { DownloadEntryThread(job); });
         download.join();
         // The download's own result is not looked at: a failed download has shown
-        // its message and the list goes on. A cancelled one leaves no partial file.
+        // its message and the list goes on. A cancelled one has removed its
+        // partial file and left the file that was there before.
         if (stopRequested(record)) {
-            DeletePath(JoinPath(GetProgramDirectory(), entry.destfile));
             return -1;
         }
     }
@@ -197,8 +201,9 @@ int DownloadEntryThread(DownloadJob& job) {
 }
 
 int UnzipCallThread(UnpackJob& job) {
-    job.function(job.archivePath.c_str());
-    return 0;
+    const int result = static_cast<int>(job.function(job.archivePath.c_str()));
+    job.markDone();
+    return result;
 }
 
 int UnzipProgressThread(UnpackJob& job) {

@@ -48,7 +48,7 @@ struct UnpackJob {
         , function(std::move(call)) {}
 
     sUpdateStruct* record;
-    std::string archivePath; // the entry's destfile, relative to Update's directory
+    std::string archivePath; // full path of the archive, inside Update's directory
     UnzipFunction function;
 
     // Set once the unpacking call has returned; wakes the polling thread at once,
@@ -64,7 +64,8 @@ private:
     bool m_done = false; // guarded by m_doneMutex
 };
 
-// Calls the job's function once (the unpacking).
+// Calls the job's function once (the unpacking), marks the job done and returns
+// the function's result.
 int UnzipCallThread(UnpackJob& job);
 // Polls the job's function every 100 ms into the task's progress until done.
 int UnzipProgressThread(UnpackJob& job);

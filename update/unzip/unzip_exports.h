@@ -7,6 +7,14 @@
 
 extern "C" {
 
+// Results of OnUpdateFile. Libraries of other makers return 0 or -1 only.
+enum : int {
+    kUnzipDone = 0,       // every member unpacked
+    kUnzipFailed = -1,    // not an archive, damaged, or a member refused
+    kUnzipCancelled = -2, // stopped on request
+    kUnzipNoSpace = -3,   // stopped before the disk's free space fell below its reserve
+};
+
 // Unpacks the archive into the current directory, keeping its folders. Entries
 // that would land outside it (absolute paths, "..", links pointing out) are
 // skipped. Returns 0 when every entry was unpacked, -1 otherwise.

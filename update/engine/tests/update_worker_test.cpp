@@ -163,6 +163,7 @@ struct FailingEntryCase {
 TEST_F(UpdateWorkerTest, AFailingCommandStopsTheTaskWithItsMessage) {
     writeFile(m_install / "c.txt", "c");
     writeFile(m_install / "d.txt", "d");
+    fs::create_directory(m_install / "existing");
     const FailingEntryCase cases[] = {
         {"rename onto an existing file", "1|c.txt|d.txt|REN",
          error("rename执行失败,源文件:c.txt,目标文件:d.txt.错误号:17")},
@@ -170,8 +171,8 @@ TEST_F(UpdateWorkerTest, AFailingCommandStopsTheTaskWithItsMessage) {
          error("rename执行失败,源文件:none.txt,目标文件:e.txt.错误号:2")},
         {"create below a missing folder", "1||missing\\new|CRE",
          error("CreateDirectory执行失败,目录:missing\\new.错误号:2")},
-        {"create an existing folder", "1||.|CRE",
-         error("CreateDirectory执行失败,目录:..错误号:17")},
+        {"create an existing folder", "1||existing|CRE",
+         error("CreateDirectory执行失败,目录:existing.错误号:17")},
         {"command in lower case", "1||c.txt|del", error("未知的更新命令. del")},
         {"move without a source", "1||x|MOVE",
          error("执行更新列表文件错误,动作为移动文件但源文件路径为空.")},

@@ -1,0 +1,28 @@
+#include "install_path.h"
+
+#include "file_commands.h"
+#include "message_presenter.h"
+#include "platform/contained_path.h"
+#include "platform/paths.h"
+
+namespace update {
+
+std::optional<std::string> installPath(std::string_view listPath) {
+    const std::string directory = GetProgramDirectory();
+    const std::optional<std::string> relative = platform::normalRelativePath(listPath);
+    const platform::Containment containment =
+        relative ? platform::resolveBeneath(directory, *relative) : platform::Containment::Outside;
+    switch (containment) {
+    case platform::Containment::Inside:
+        return platform::joinPath(directory, *relative);
+    case platform::Containment::IsFolder:
+        showError("本地文件名不能指向更新目录本身.\n文件名:" + std::string(listPath) + ".");
+        return std::nullopt;
+    case platform::Containment::Outside:
+        showError("本地文件名不能指向更新目录之外.\n文件名:" + std::string(listPath) + ".");
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace update
