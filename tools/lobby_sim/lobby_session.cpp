@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/terminal_text.h"
 #include "sim_records.h"
 #include "update/engine/task_record.h"
 
@@ -17,9 +18,8 @@ constexpr std::chrono::milliseconds kSplitPause{100};
 constexpr std::chrono::milliseconds kRestartPause{600};
 
 // Names of garbage records hold control characters; they must not break the line.
-void print(std::string line) {
-    std::replace_if(
-        line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, '?');
+void print(const std::string& text) {
+    std::string line = platform::terminalSafe(text, platform::LineBreaks::Replace);
     line += '\n';
     std::fputs(line.c_str(), stdout);
     std::fflush(stdout);

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "commands.h"
+#include "platform/terminal_text.h"
 #include "platform/text_codec.h"
+#include "task_fields.h"
 #include "update/engine/process_state.h"
 #include "update/engine/task_record.h"
 #include "update/engine/update_list.h"
@@ -39,11 +41,16 @@ void printPadded(std::string_view text, std::size_t width) {
     }
 }
 
+std::string safe(std::string_view text) {
+    return platform::terminalSafe(text, platform::LineBreaks::Replace);
+}
+
 void printEntries(const std::vector<update::UpdateListEntry>& entries) {
     std::vector<std::vector<std::string>> rows{{"#", "action", "srcfile", "destfile", "cmd"}};
     for (const auto& entry : entries) {
-        rows.push_back({std::to_string(entry.number), std::to_string(entry.action), entry.srcfile,
-                        entry.destfile, entry.cmd});
+        // The list's texts come from a server: nothing in them may drive the terminal.
+        rows.push_back({std::to_string(entry.number), std::to_string(entry.action),
+                        safe(entry.srcfile), safe(entry.destfile), safe(entry.cmd)});
     }
     std::vector<std::size_t> widths(rows.front().size(), 0);
     for (const auto& row : rows) {
@@ -59,18 +66,6 @@ void printEntries(const std::vector<update::UpdateListEntry>& entries) {
     }
 }
 
-// The task record carries its texts in fixed fields; the tool refuses what the
-// lobby client could not have sent rather than checking a cut text.
-template <std::size_t N>
-bool fitsField(const char (&)[N], const std::string& utf8, const char* name) {
-    if (platform::legacyFromUtf8(utf8).size() < N) {
-        return true;
-    }
-    std::fprintf(stderr, "update-tool check: %s is longer than %zu bytes in the legacy code page\n",
-                 name, N - 1);
-    return false;
-}
-
 } // namespace
 
 int runCheck(std::span<char*> args) {
@@ -81,12 +76,10 @@ int runCheck(std::span<char*> args) {
     update::sUpdateStruct task;
     const std::string indexUrl = args[0];
     const std::string version = args[1];
-    if (!fitsField(task.g_url, indexUrl, "INDEX_URL") ||
-        !fitsField(task.g_ver, version, "VERSION")) {
+    if (!fillTaskField(task.g_url, indexUrl, "check", "INDEX_URL") ||
+        !fillTaskField(task.g_ver, version, "check", "VERSION")) {
         return 2;
     }
-    update::setWireText(task.g_url, indexUrl);
-    update::setWireText(task.g_ver, version);
 
     // Update's directory is where the list's relative paths point; for the tool
     // that is the directory it runs in, so fetching changes no directory.
@@ -108,7 +101,7 @@ int runCheck(std::span<char*> args) {
     if (checked.result != update::UpdateListResult::Ok) {
         return 1;
     }
-    std::printf("update list %s\nlocal copy  %s\n\n", listUrl.c_str(), listPath.c_str());
+    std::printf("update list %s\nlocal copy  %s\n\n", safe(listUrl).c_str(), listPath.c_str());
     printEntries(checked.entries);
     std::printf("\n%zu entries before the terminating one\n", checked.entries.size());
     return 0;

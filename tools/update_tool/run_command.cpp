@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "headless_update.h"
 #include "platform/termination_signals.h"
+#include "task_fields.h"
 #include "task_status_view.h"
 #include "update/engine/task_record.h"
 #include "update/engine/task_window.h"
@@ -38,15 +39,16 @@ int runRun(std::span<char*> args) {
                    stderr);
         return 2;
     }
+    update::TaskWireImage image{};
+    image.nRoomID = room;
+    if (!fillTaskField(image.g_GameName, options.value("--name", "game"), "run", "NAME") ||
+        !fillTaskField(image.g_url, options.positional()[0], "run", "INDEX_URL") ||
+        !fillTaskField(image.g_ver, options.positional()[1], "run", "VERSION")) {
+        return 2;
+    }
     if (!enterUpdateDirectory("run", options.value("--dir", ""))) {
         return 2;
     }
-
-    update::TaskWireImage image{};
-    image.nRoomID = room;
-    update::setWireText(image.g_GameName, options.value("--name", "game"));
-    update::setWireText(image.g_url, options.positional()[0]);
-    update::setWireText(image.g_ver, options.positional()[1]);
 
     TaskStatusView view(::isatty(STDERR_FILENO) == 1);
     NoLink link;

@@ -1,9 +1,8 @@
 #include "serve_status_view.h"
 
-#include <algorithm>
-
 #include <unistd.h>
 
+#include "platform/terminal_text.h"
 #include "update/engine/process_state.h"
 #include "update/engine/task_record.h"
 
@@ -13,9 +12,7 @@ namespace {
 // One write per line, so lines of different threads never mix. A name from the
 // wire may hold control characters; they must not break the line.
 void writeLine(int fd, const std::string& line) {
-    std::string text = line;
-    std::replace_if(
-        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, '?');
+    std::string text = platform::terminalSafe(line, platform::LineBreaks::Replace);
     text += '\n';
     [[maybe_unused]] const ssize_t written = ::write(fd, text.data(), text.size());
 }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "platform/terminal_text.h"
 #include "progress_printer.h"
 
 namespace update_tool {
@@ -25,7 +26,7 @@ void TaskStatusView::SetRowSize(int /*row*/, long sizeKb) {
 
 void TaskStatusView::InsertRow(int /*row*/, const std::string& text) {
     ++m_rows;
-    writeToStderr("task: " + text + "\n");
+    writeToStderr("task: " + platform::terminalSafe(text, platform::LineBreaks::Replace) + "\n");
 }
 
 void TaskStatusView::DeleteRow(int /*row*/) {

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include "platform/terminal_text.h"
+
 namespace update {
 namespace {
 
@@ -13,7 +15,10 @@ std::atomic<MessagePresenter*> g_presenter{&g_stderrPresenter};
 } // namespace
 
 MessageAnswer StderrMessagePresenter::show(const Message& message) {
-    const std::string line = "[" + message.caption + "] " + message.text + "\n";
+    // Texts come from servers and lists as well: nothing in them may drive the terminal.
+    const std::string line =
+        "[" + platform::terminalSafe(message.caption, platform::LineBreaks::Replace) + "] " +
+        platform::terminalSafe(message.text, platform::LineBreaks::Keep) + "\n";
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
     return message.buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
 }

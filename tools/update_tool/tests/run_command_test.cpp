@@ -86,6 +86,16 @@ TEST_F(RunCommandTest, AFailingListEndsWithExitCodeOne) {
     EXPECT_THAT(run.stderrText, HasSubstr("[错误] 未知的更新命令. del"));
 }
 
+// A list is written by whoever runs the server: its texts reach the terminal in
+// messages, and escape sequences in them must not.
+TEST_F(RunCommandTest, ListTextsCannotDriveTheTerminal) {
+    publishList({{"1", m_server->url("/index.ini"), "x", "DEL\x1b]0;owned\x07\x1b[2J\rok"}});
+    const auto run = runTool(UPDATE_TOOL, runArgs(), m_scratch.path());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.stderrText, HasSubstr("[错误] 未知的更新命令. DEL?]0;owned??[2J?ok"));
+    EXPECT_EQ(run.stderrText.find_first_of("\x1b\x07\r"), std::string::npos);
+}
+
 TEST_F(RunCommandTest, AMissingUnpackingLibraryIsReported) {
     // A copy of the tool in a folder without the library, Update's folder too.
     const fs::path lonely = m_scratch.path() / "lonely";
@@ -117,6 +127,14 @@ TEST_F(RunCommandTest, InterruptStopsTheTaskAndDeletesThePartialDownload) {
     EXPECT_FALSE(fs::exists(m_install / "big.zip"));
 }
 
+std::string repeated(const std::string& text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) {
+        result += text;
+    }
+    return result;
+}
+
 struct UsageCase {
     const char* name;
     std::vector<std::string> args;
@@ -130,6 +148,22 @@ TEST(UpdateToolUsage, BadArgumentsAreUsageErrors) {
         {"room not a number", {"run", "u", "1", "--room", "x1"}, "--room takes a whole number"},
         {"unknown option", {"run", "u", "1", "--nope", "1"}, "unknown option --nope"},
         {"folder missing", {"run", "u", "1", "--dir", "/nonexistent/x"}, "is not a folder"},
+        // Texts the task record cannot carry whole are refused, never cut short.
+        {"run URL too long",
+         {"run", std::string(1000, 'u'), "1"},
+         "INDEX_URL is longer than 999 bytes"},
+        {"run version too long",
+         {"run", "u", std::string(20, '1')},
+         "VERSION is longer than 19 bytes"},
+        {"run name too long",
+         {"run", "u", "1", "--name", repeated("游", 100)},
+         "NAME is longer than 199 bytes"},
+        {"check URL too long",
+         {"check", std::string(1000, 'u'), "1"},
+         "INDEX_URL is longer than 999 bytes"},
+        {"check version too long",
+         {"check", "u", "版本号版本号版本号版本号"},
+         "VERSION is longer than 19 bytes"},
         {"unpack without archive", {"unpack"}, "usage: update-tool unpack"},
         {"unknown command", {"frobnicate"}, "unknown command 'frobnicate'"},
     };
