@@ -21,7 +21,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr auto kReplacingCopy = fs::copy_options::overwrite_existing | fs::copy_options::recursive;
+// Links inside a copied folder are copied as links: following them could read
+// anything on the machine into Update's directory.
+constexpr auto kReplacingCopy = fs::copy_options::overwrite_existing | fs::copy_options::recursive |
+                                fs::copy_options::copy_symlinks;
 
 // A file going onto an existing folder goes into it, as the shell's file
 // operations do.

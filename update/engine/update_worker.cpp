@@ -175,6 +175,11 @@ int UpdateWorkerThread(const std::shared_ptr<sUpdateStruct>& record) {
 
 int executeEntry(const UpdateListEntry& entry, sUpdateStruct& record) {
     if (entry.downloads()) {
+        // A failed download lets the list go on, but a list that names a place
+        // outside Update's directory is hostile: the task stops.
+        if (!installPath(entry.destfile)) {
+            return -1;
+        }
         DownloadJob job{&record, entry.srcfile, entry.destfile, {}};
         std::thread download([&job] { DownloadEntryThread(job); });
         download.join();

@@ -1,0 +1,141 @@
+// Update lists are written by whoever controls the server: no path a list names
+// may lead the worker outside Update's directory, or onto the directory itself,
+// whatever the command and however the path is spelled.
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "update/engine/update_worker.h"
+#include "worker_fixture.h"
+#include "zip_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace update;
+using ::platform::testing::readFile;
+using ::platform::testing::writeFile;
+using update::testing::error;
+using update::worker_testing::UpdateWorkerTest;
+
+// Every file, folder and link below `folder`, with its content or link target.
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::end(it); ++it) {
+        const fs::path& path = it->path();
+        const std::string name = fs::relative(path, folder).string();
+        if (it->is_symlink()) {
+            entries[name] = "-> " + fs::read_symlink(path).string();
+        } else if (it->is_directory()) {
+            entries[name] = "folder";
+        } else if (name != "output.txt") { // the trace log grows with every task
+            entries[name] = readFile(path);
+        }
+    }
+    return entries;
+}
+
+enum class Refusal { Outside, Itself };
+
+struct HostileCase {
+    const char* name;
+    std::string entry; // "action|srcfile|destfile|cmd"
+    Refusal refusal;
+    std::string path; // as the message names it
+};
+
+class HostileListTest : public UpdateWorkerTest {
+protected:
+    void SetUp() override {
+        UpdateWorkerTest::SetUp();
+        m_outside = m_scratch.path() / "outside";
+        writeFile(m_outside / "secret", "s");
+        writeFile(m_outside / "a.zip", unzip_test::buildZip({{"planted.txt", "p", false}}));
+        writeFile(m_outside / "run.sh", "#!/bin/sh\necho ran > \"$(dirname \"$0\")/ran\"\n");
+        fs::permissions(m_outside / "run.sh", fs::perms::owner_all);
+        writeFile(m_install / "keep.txt", "k");
+        // A link that leads out, as an earlier archive or a user may have left it.
+        fs::create_directory_symlink("../outside", m_install / "out");
+        writeFile(m_web / "payload", "payload");
+    }
+
+    fs::path m_outside;
+};
+
+TEST_F(HostileListTest, NoCommandOrDownloadLeavesUpdatesDirectory) {
+    const std::string payload = url("/payload");
+    const HostileCase cases[] = {
+        {"DEL climbing out", "1||..\\outside\\secret|DEL", Refusal::Outside, "..\\outside\\secret"},
+        {"DEL of the outside folder", "1||../outside|DEL", Refusal::Outside, "../outside"},
+        {"DEL through an outward link", "1||out/secret|DEL", Refusal::Outside, "out/secret"},
+        {"DEL of the outward link", "1||out|DEL", Refusal::Outside, "out"},
+        {"DEL of a backslash", "1||\\|DEL", Refusal::Itself, "\\"},
+        {"DEL of a slash", "1||/|DEL", Refusal::Itself, "/"},
+        {"DEL of a dot", "1||.|DEL", Refusal::Itself, "."},
+        {"DEL of a folder and back", "1||keep.txt/..|DEL", Refusal::Itself, "keep.txt/.."},
+        {"MOVE from outside", "1|../outside/secret|moved|MOVE", Refusal::Outside,
+         "../outside/secret"},
+        {"MOVE to outside", "1|keep.txt|../outside/k|MOVE", Refusal::Outside, "../outside/k"},
+        {"MOVE through a link", "1|keep.txt|out/k|MOVE", Refusal::Outside, "out/k"},
+        {"MOVE of the folder itself", "1|.|x|MOVE", Refusal::Itself, "."},
+        {"COPY reads outside", "1|../outside/secret|copied|COPY", Refusal::Outside,
+         "../outside/secret"},
+        {"COPY reads through a link", "1|out/secret|copied|COPY", Refusal::Outside, "out/secret"},
+        {"COPY writes outside", "1|keep.txt|..\\outside\\k|COPY", Refusal::Outside,
+         "..\\outside\\k"},
+        {"COPY of the folder itself", "1|\\|x|COPY", Refusal::Itself, "\\"},
+        {"REN to outside", "1|keep.txt|../outside/k|REN", Refusal::Outside, "../outside/k"},
+        {"REN through a link", "1|out/secret|s|REN", Refusal::Outside, "out/secret"},
+        {"CRE outside", "1||../outside/new|CRE", Refusal::Outside, "../outside/new"},
+        {"CRE through a link", "1||out/new|CRE", Refusal::Outside, "out/new"},
+        {"EXEC outside", "1||../outside/run.sh|EXEC", Refusal::Outside, "../outside/run.sh"},
+        {"EXEC of a system program", "1||../../../../../../bin/touch|EXEC", Refusal::Outside,
+         "../../../../../../bin/touch"},
+        {"EXEC through a link", "1||out/run.sh|EXEC", Refusal::Outside, "out/run.sh"},
+        {"DEC outside", "1||../outside/a.zip|DEC", Refusal::Outside, "../outside/a.zip"},
+        {"DEC through a link", "1||out/a.zip|DEC", Refusal::Outside, "out/a.zip"},
+        {"download outside", "2|" + payload + "|../outside/secret|", Refusal::Outside,
+         "../outside/secret"},
+        {"download through a link", "2|" + payload + "|out/secret|", Refusal::Outside,
+         "out/secret"},
+        {"download onto the folder", "2|" + payload + "|\\|", Refusal::Itself, "\\"},
+    };
+    const auto outsideBefore = snapshot(m_outside);
+    const auto installBefore = snapshot(m_install);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        update::testing::RecordingPresenter presenter;
+        // The entry after the hostile one would leave a folder if the task went on.
+        publishList({c.entry, "1|" + url("/index.ini") + "|after|CRE"});
+        EXPECT_EQ(UpdateWorkerThread(m_record), -1);
+        const std::string text = c.refusal == Refusal::Outside
+                                     ? "本地文件名不能指向更新目录之外.\n文件名:" + c.path + "."
+                                     : "本地文件名不能指向更新目录本身.\n文件名:" + c.path + ".";
+        EXPECT_THAT(presenter.shown(), ::testing::ElementsAre(error(text)));
+        EXPECT_EQ(snapshot(m_outside), outsideBefore);
+        EXPECT_EQ(snapshot(m_install), installBefore);
+    }
+    // A program started by mistake would write its mark a moment later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(snapshot(m_outside), outsideBefore);
+}
+
+// A folder copied whole may hold a link that leads out; what lies behind it is
+// not read into the copy.
+TEST_F(HostileListTest, CopyingAFolderCopiesItsLinksAsLinks) {
+    fs::create_directories(m_install / "pack");
+    writeFile(m_install / "pack/file.txt", "f");
+    fs::create_directory_symlink("../../outside", m_install / "pack/out");
+    publishList({"1|pack|copy|COPY", "1|" + url("/index.ini") + "|after|CRE"});
+    EXPECT_EQ(UpdateWorkerThread(m_record), 0);
+    EXPECT_EQ(readFile(m_install / "copy/file.txt"), "f");
+    EXPECT_TRUE(fs::is_symlink(m_install / "copy/out"));
+    EXPECT_EQ(fs::read_symlink(m_install / "copy/out"), "../../outside");
+}
+
+} // namespace
