@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "platform/terminal_text.h"
 #include "sim_records.h"
+#include "update/engine/record_check.h"
 #include "update/engine/task_record.h"
 
 namespace lobby_sim {
@@ -118,23 +120,29 @@ bool LobbySession::restart() {
     return ensureConnected();
 }
 
-bool LobbySession::expect(const std::string& record) {
+std::optional<std::string> LobbySession::expect(const std::string& record) {
+    update::TaskWireImage image;
+    std::memcpy(&image, record.data(), update::kWireRecordSize);
+    if (const auto refusal = update::recordRefusal(image)) {
+        return "refused (" + *refusal + "): no report expected";
+    }
     const std::int32_t room = recordRoom(record);
     const bool duplicate = std::any_of(m_outstanding.begin(), m_outstanding.end(),
                                        [&](const auto& sent) { return recordRoom(sent) == room; });
-    if (!duplicate) {
-        m_outstanding.push_back(record);
+    if (duplicate) {
+        return "duplicate: no report expected";
     }
-    return !duplicate;
+    m_outstanding.push_back(record);
+    return std::nullopt;
 }
 
 void LobbySession::sendTask(const SimTask& task) {
     // What has been reported decides whether the room is still outstanding.
     drainReports();
     const std::string record = buildRecord(task, m_options.flag, m_options.noNul);
-    const bool expected = expect(record);
+    const auto unreported = expect(record);
     print("sent room=" + std::to_string(task.room) + " name=" + recordName(record) +
-          (expected ? "" : " duplicate: no report expected"));
+          (unreported ? " " + *unreported : ""));
     if (!m_options.coalesce) {
         writeOut(record);
     } else if (m_held.empty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,8 +29,10 @@ private:
     bool restart();
     void sendTask(const SimTask& task);
     void sendGarbage(std::size_t count);
-    // True when the record is expected to be reported, and then notes it.
-    bool expect(const std::string& record);
+    // Notes a record whose report must come; or tells why none will: Update
+    // refuses it (its texts do not end inside their fields, its URL is not http
+    // or https), or a task of its room is still outstanding.
+    std::optional<std::string> expect(const std::string& record);
     void flushHeld();
     void writeOut(const std::string& bytes);
     // Reads and handles reports until one read has happened or `until` passed.

@@ -39,7 +39,6 @@ public:
     void DeleteRow(int) override {}
     void HideRowButton(int) override {}
     void EnsureRowVisible(int) override {}
-    int RowCount() override { return 1; }
     void SetColumnWidth(int, int) override {}
     void SetRowState(int, bool) override {}
     void SetRowProgress(int, float) override {}

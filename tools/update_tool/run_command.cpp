@@ -8,13 +8,14 @@
 
 #include "command_options.h"
 #include "commands.h"
-#include "headless_update.h"
+#include "headless_window.h"
 #include "platform/termination_signals.h"
 #include "task_fields.h"
 #include "task_status_view.h"
+#include "update/engine/lobby_link.h"
+#include "update/engine/record_check.h"
 #include "update/engine/task_record.h"
-#include "update/engine/task_window.h"
-#include "update/engine/update_worker.h"
+#include "update/engine/update_controller.h"
 #include "update_directory.h"
 
 namespace update_tool {
@@ -23,10 +24,26 @@ namespace {
 constexpr const char* kUsage =
     "usage: update-tool run INDEX_URL VERSION [--dir DIR] [--name NAME] [--room N]\n";
 
-// Nobody listens for reports when a task runs alone.
-class NoLink : public update::ReportLink {
+// Nobody listens for reports when a task runs alone: the task comes from the
+// command line.
+class NoLink : public update::LobbyLink {
 public:
+    bool Start(update::ISimpleSocket*) override { return true; }
+    void stop() override {}
     void SendReport(const char*, int) override {}
+};
+
+// Remembers how the one task ended.
+class TaskOutcome : public update::TaskEvents {
+public:
+    void taskFinished(const update::sUpdateStruct&, update::TaskResult result) override {
+        m_result = result;
+    }
+    void taskDropped(const update::sUpdateStruct&) override {}
+    bool done() const { return m_result.load() == update::TaskResult::Done; }
+
+private:
+    std::atomic<update::TaskResult> m_result{update::TaskResult::Cancelled};
 };
 
 } // namespace
@@ -49,28 +66,34 @@ int runRun(std::span<char*> args) {
     if (!enterUpdateDirectory("run", options.value("--dir", ""))) {
         return 2;
     }
+    if (const auto refusal = update::recordRefusal(image)) {
+        std::fprintf(stderr, "update-tool run: Update refuses this task: %s\n", refusal->c_str());
+        return 2;
+    }
 
     TaskStatusView view(::isatty(STDERR_FILENO) == 1);
     NoLink link;
-    std::atomic<int> result{-1};
+    TaskOutcome outcome;
+    update::EventLoopHost host;
+    HeadlessWindow window(host);
     int closed = 0;
     {
-        HeadlessUpdate update(
-            view, link,
-            [&result](const std::shared_ptr<update::sUpdateStruct>& record) {
-                result = update::TaskSupervisorThread(record);
-            },
-            std::chrono::milliseconds(0));
+        // The window would close a second after the task; alone, at once.
+        update::ControllerTiming timing;
+        timing.closeDelay = std::chrono::milliseconds(0);
+        update::UpdateController controller({host, view, window, link, nullptr, &outcome},
+                                            update::superviseTask, timing);
         // Ctrl-C closes as the window's close button does: the task stops and its
-        // partial download is deleted. Taken before any task thread exists.
-        const platform::TerminationSignals signals([&update](int) { update.close(1); });
-        update.loop().post([&] {
-            update.queue().OnSocketReceive(reinterpret_cast<const char*>(&image),
-                                           static_cast<int>(update::kWireRecordSize));
+        // partial download is removed. Taken before any task thread exists.
+        const platform::TerminationSignals signals([&controller](int) { controller.close(1); });
+        host.post([&controller, &image] {
+            controller.start();
+            controller.OnSocketReceive(reinterpret_cast<const char*>(&image),
+                                       static_cast<int>(update::kWireRecordSize));
         });
-        closed = update.run();
+        closed = host.loop().run();
     } // every task thread has ended here
-    return closed == 0 && result == 0 ? 0 : 1;
+    return closed == 0 && outcome.done() ? 0 : 1;
 }
 
 } // namespace update_tool

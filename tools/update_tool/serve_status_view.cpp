@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include "platform/terminal_text.h"
-#include "update/engine/process_state.h"
 #include "update/engine/task_record.h"
 
 namespace update_tool {
@@ -24,20 +23,25 @@ void printEnd(const update::sUpdateStruct& record, const char* result) {
 
 } // namespace
 
-void ServeStatusView::showEnd(const update::sUpdateStruct& record, int workerResult) {
-    if (workerResult == 0) {
+void ServeStatusView::taskFinished(const update::sUpdateStruct& record, update::TaskResult result) {
+    switch (result) {
+    case update::TaskResult::Done:
         printEnd(record, "completed");
-    } else {
-        printEnd(record, record.bCancel || update::g_bStop ? "cancelled" : "failed");
+        return;
+    case update::TaskResult::Failed:
+        printEnd(record, "failed");
+        return;
+    case update::TaskResult::Cancelled:
+        printEnd(record, "cancelled");
+        return;
     }
 }
 
-void ServeStatusView::showDropped(const update::sUpdateStruct& record) {
+void ServeStatusView::taskDropped(const update::sUpdateStruct& record) {
     printEnd(record, "cancelled");
 }
 
 void ServeStatusView::InsertRow(int /*row*/, const std::string& text) {
-    ++m_rows;
     writeLine(STDERR_FILENO, "task: " + text);
 }
 

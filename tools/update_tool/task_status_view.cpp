@@ -25,13 +25,11 @@ void TaskStatusView::SetRowSize(int /*row*/, long sizeKb) {
 }
 
 void TaskStatusView::InsertRow(int /*row*/, const std::string& text) {
-    ++m_rows;
     writeToStderr("task: " + platform::terminalSafe(text, platform::LineBreaks::Replace) + "\n");
 }
 
 void TaskStatusView::DeleteRow(int /*row*/) {
     show(true);
-    --m_rows;
 }
 
 void TaskStatusView::SetRowState(int /*row*/, bool installing) {

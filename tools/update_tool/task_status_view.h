@@ -20,7 +20,6 @@ public:
     void DeleteRow(int row) override;
     void HideRowButton(int) override {}
     void EnsureRowVisible(int) override {}
-    int RowCount() override { return m_rows; }
     void SetColumnWidth(int, int) override {}
     void SetRowState(int row, bool installing) override;
     void SetRowProgress(int row, float progress) override;
@@ -31,7 +30,6 @@ private:
     void show(bool last);
 
     const bool m_live;
-    std::atomic<int> m_rows{0};
     std::atomic<long> m_sizeKb{0};
     // Written and read on the loop's thread only.
     bool m_installing = false;

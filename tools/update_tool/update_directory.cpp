@@ -5,7 +5,6 @@
 
 #include "platform/paths.h"
 #include "update/engine/process_state.h"
-#include "update/engine/trace_log.h"
 
 namespace update_tool {
 
@@ -19,7 +18,6 @@ bool enterUpdateDirectory(const std::string& command, std::string directory) {
                      directory.c_str());
         return false;
     }
-    update::traceLog(); // "output.txt" in the starting folder, truncated now
     update::setAppPath(std::filesystem::absolute(directory, error));
     return true;
 }

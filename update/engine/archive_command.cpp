@@ -97,7 +97,7 @@ int unpackArchiveEntry(const std::string& archivePath, const std::string& listNa
                                           : "解压" + listName + "失败,文件已损坏或不是压缩文件.");
         return -1;
     }
-    record.nState = 2;
+    record.nState = TaskState::Unpacked;
     traceLog().writeLine("解压完毕，开始删除文件");
     DeletePath(archivePath);
     traceLog().writeLine("删除完毕");

@@ -7,10 +7,10 @@
 #include <string>
 #include <thread>
 
+#include "lobby_link.h"
 #include "lobby_port.h"
 #include "record_stream.h"
 #include "socket_library.h"
-#include "task_window.h"
 
 namespace update {
 
@@ -25,7 +25,7 @@ class ISimpleSocket;
 //
 // Threads: Start and stop belong to the owner's thread; SendReport may come from
 // any thread; the receiver is called on the link's thread only.
-class CSocket32 : public ReportLink {
+class CSocket32 : public LobbyLink {
 public:
     // Pause after a failed receive, before connecting again.
     static constexpr std::chrono::milliseconds kRetryPause{500};
@@ -53,7 +53,7 @@ public:
     // whether the connection and the thread's start succeeded or not (a failed
     // start is traced). False when the link is unconfigured, or was started or
     // stopped before.
-    bool Start(ISimpleSocket* sink);
+    bool Start(ISimpleSocket* sink) override;
 
     // The receive loop, on the link's thread, until stop(). Returns 0.
     static int ReceiveThread(CSocket32* link);
@@ -61,7 +61,7 @@ public:
     // Closing: ends the connection and the receive loop, and returns once the loop
     // has ended. It waits for a receiver call in progress, so the receiver must
     // not call it. Later calls do nothing.
-    void stop();
+    void stop() override;
 
     // Sends an ended task's report whole, waiting at most kSendTimeout for the
     // lobby client to take it. A report that cannot be sent is lost (traced); if

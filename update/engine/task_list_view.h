@@ -5,9 +5,9 @@
 namespace update {
 
 // What the engine needs of the download list that shows one row per task. The
-// window implements it; tools and tests record or print the calls. SetRowSize is
-// called from task threads and the row changes from the lobby link's thread, so an
-// implementation hands each change to the thread that owns the list, in order.
+// window implements it; tools and tests record or print the calls. Called on the
+// UI thread only, never with a lock of the engine held, so an implementation may
+// touch its widgets directly. The engine keeps its own count of rows.
 class TaskListView {
 public:
     virtual ~TaskListView() = default;
@@ -20,7 +20,6 @@ public:
     virtual void DeleteRow(int row) = 0;
     virtual void HideRowButton(int row) = 0;
     virtual void EnsureRowVisible(int row) = 0;
-    virtual int RowCount() = 0;
     virtual void SetColumnWidth(int column, int width) = 0;
 
     // The row refresh: downloading or installing, progress 0..1, speed in KB/s.

@@ -16,6 +16,7 @@ constexpr const char* kAlreadyAdded = "抱歉,您已经添加'%s'游戏,不能�
 constexpr const char* kAlreadyDownloading = "抱歉,您已经在下载'%s'游戏,不能重复下载";
 constexpr int kNarrowNameColumn = 85;
 constexpr int kRowsBeforeNarrowing = 4;
+constexpr int kRowHeight = 24; // pixels a growth adds to the window
 
 std::string formatWithName(const char* format, const std::string& name) {
     std::string text = format;
@@ -50,51 +51,56 @@ TaskQueue::~TaskQueue() {
     }
 }
 
-template <typename Predicate>
-bool TaskQueue::anyTask(Predicate predicate) {
-    std::lock_guard lock(m_tasksMutex);
-    return std::any_of(m_tasks.begin(), m_tasks.end(),
-                       [&](const auto& task) { return task && predicate(*task); });
+bool TaskQueue::anyInRoom(std::int32_t room, TaskState state) const {
+    const auto [first, last] = m_rooms.equal_range(room);
+    return std::any_of(first, last,
+                       [state](const auto& entry) { return entry.second->nState.load() == state; });
 }
 
-bool TaskQueue::IsTaskWaiting(const TaskWireImage& record) {
-    return anyTask([&](const sUpdateStruct& task) {
-        return task.nRoomID == record.nRoomID && task.nState.load() == 0;
-    });
+bool TaskQueue::IsTaskWaiting(const TaskWireImage& record) const {
+    return anyInRoom(record.nRoomID, TaskState::Waiting);
 }
 
-bool TaskQueue::IsTaskRunning(const TaskWireImage& record) {
-    return anyTask([&](const sUpdateStruct& task) {
-        return task.nRoomID == record.nRoomID && task.nState.load() == 1;
-    });
+bool TaskQueue::IsTaskRunning(const TaskWireImage& record) const {
+    return anyInRoom(record.nRoomID, TaskState::Running);
 }
 
-std::shared_ptr<sUpdateStruct> TaskQueue::FindNextWaitingTask() {
-    std::lock_guard lock(m_tasksMutex);
+std::shared_ptr<sUpdateStruct> TaskQueue::FindNextWaitingTask() const {
+    // Tasks start in list order, so the first waiting task lies just behind the
+    // few that have started or been cancelled.
     const auto it = std::find_if(m_tasks.begin(), m_tasks.end(), [](const auto& task) {
-        return task && !task->bCancel.load() && task->nState.load() == 0;
+        return !task->bCancel.load() && task->nState.load() == TaskState::Waiting;
     });
     return it == m_tasks.end() ? nullptr : *it;
 }
 
-std::size_t TaskQueue::taskCount() {
-    std::lock_guard lock(m_tasksMutex);
-    return m_tasks.size();
+std::size_t TaskQueue::positionOf(const sUpdateStruct* record) const {
+    const auto it = std::find_if(m_tasks.begin(), m_tasks.end(),
+                                 [record](const auto& task) { return task.get() == record; });
+    return static_cast<std::size_t>(it - m_tasks.begin());
+}
+
+void TaskQueue::renumberRows() {
+    if (!m_rowsStale) {
+        return;
+    }
+    std::int32_t row = 0;
+    for (const auto& task : m_tasks) {
+        task->nListIndex = row++;
+    }
+    m_rowsStale = false;
 }
 
 std::vector<std::shared_ptr<sUpdateStruct>> TaskQueue::snapshot() {
     std::lock_guard lock(m_tasksMutex);
-    return m_tasks;
+    renumberRows();
+    return {m_tasks.begin(), m_tasks.end()};
 }
 
 void TaskQueue::OnSocketReceive(const char* data, int length) {
     if (!data || length != static_cast<int>(kWireRecordSize)) {
         return;
     }
-    std::lock_guard intake(m_csIntake);
-    // The list changes and its rows must move together, so acceptance also holds
-    // the dialog lock (intake before dialog; the dialog's thread never takes intake).
-    std::lock_guard dialog(m_csDialog);
     TaskWireImage incoming;
     std::memcpy(&incoming, data, kWireRecordSize);
     if (IsTaskWaiting(incoming)) {
@@ -106,10 +112,12 @@ void TaskQueue::OnSocketReceive(const char* data, int length) {
         return;
     }
     const auto record = acceptRecord(data);
-    if (m_view.RowCount() > 1 && m_window.IsShorterThanGrownSkin()) {
+    if (m_tasks.size() > 2 && m_skin.client < m_skin.grown) {
+        // More than one row before this one: the window has room for two.
+        m_skin.client += kRowHeight;
         m_window.GrowSkinByRow();
     }
-    m_view.InsertRow(record->nListIndex, record->gameName());
+    insertRow(record);
     m_window.BringListToFront();
     StartWaitingTasks();
 }
@@ -121,13 +129,18 @@ std::shared_ptr<sUpdateStruct> TaskQueue::acceptRecord(const char* data) {
     std::lock_guard lock(m_tasksMutex);
     record->nListIndex = static_cast<std::int32_t>(m_tasks.size());
     m_tasks.push_back(record);
+    m_rooms.emplace(record->nRoomID, record.get());
     return record;
+}
+
+void TaskQueue::insertRow(const std::shared_ptr<sUpdateStruct>& record) {
+    m_view.InsertRow(record->nListIndex, record->gameName());
 }
 
 void TaskQueue::refuse(const char* format, const TaskWireImage& record) {
     sUpdateStruct named;
     std::memcpy(named.g_GameName, record.g_GameName, sizeof named.g_GameName);
-    // The box waits for the user on a thread of its own; the link keeps receiving.
+    // The box waits for the user on a thread of its own; intake goes on.
     startOwnedThread([text = formatWithName(format, named.gameName())] {
         showMessage({text, "提示", MessageIcon::None, MessageButtons::Ok});
     });
@@ -139,45 +152,35 @@ void TaskQueue::ReadAnonymousPipe(const sUpdateStruct* record, int /*unused*/) {
     if (!record) {
         return;
     }
-    std::lock_guard intake(m_csIntake);
-    std::lock_guard dialog(m_csDialog);
     platform::debugTrace("qel: CUpDateDlg::ReadAnonymousPipe(..)");
     platform::debugTrace("qel: nRoomID = " + std::to_string(record->nRoomID) +
                          " ,g_GameName = " + record->gameName() + ",  g_url = " + record->url() +
                          ", g_ver = " + record->version());
     const auto accepted =
         acceptRecord(reinterpret_cast<const char*>(static_cast<const TaskWireImage*>(record)));
-    m_view.InsertRow(accepted->nListIndex, accepted->gameName());
-    m_view.EnsureRowVisible(m_view.RowCount() - 1);
+    insertRow(accepted);
+    m_view.EnsureRowVisible(accepted->nListIndex);
+    // Started at once, without the scheduler; it is not waiting for it either.
+    accepted->nState = TaskState::Running;
     startSupervisor(accepted);
 }
 
 void TaskQueue::StartWaitingTasks() {
-    std::lock_guard schedule(m_csSchedule);
-    std::size_t waiting = 0;
-    std::size_t running = 0;
-    {
-        std::lock_guard lock(m_tasksMutex);
-        for (const auto& task : m_tasks) {
-            if (!task) {
-                continue;
-            }
-            waiting += task->nState.load() == 0 ? 1 : 0;
-            running += task->nState.load() == 1 && !task->bCancel.load() ? 1 : 0;
-        }
-    }
-    if (waiting == 0 || running >= 1) {
+    const std::size_t waiting = m_tasks.size() - m_started.size();
+    const bool running = std::any_of(m_started.begin(), m_started.end(), [](const auto* task) {
+        return task->nState.load() == TaskState::Running && !task->bCancel.load();
+    });
+    if (waiting == 0 || running) {
         return;
     }
     g_bStop = false;
     if (const auto next = FindNextWaitingTask()) {
-        next->nState = 1;
+        next->nState = TaskState::Running;
         startSupervisor(next);
     }
 }
 
 bool TaskQueue::OnMyMessage(const TaskMessage& message) {
-    std::lock_guard dialog(m_csDialog);
     switch (message.code) {
     case MyMessageCode::TaskEnded:
         taskEnded(message.record);
@@ -197,42 +200,44 @@ bool TaskQueue::OnMyMessage(const TaskMessage& message) {
     return false;
 }
 
+void TaskQueue::forget(const std::shared_ptr<sUpdateStruct>& record) {
+    const auto [first, last] = m_rooms.equal_range(record->nRoomID);
+    for (auto it = first; it != last; ++it) {
+        if (it->second == record.get()) {
+            m_rooms.erase(it);
+            break;
+        }
+    }
+    std::erase(m_started, record.get());
+}
+
 void TaskQueue::taskEnded(const std::shared_ptr<sUpdateStruct>& record) {
     traceMessage("0_1");
-    std::size_t position = 0;
-    {
-        std::lock_guard lock(m_tasksMutex);
-        const auto it = std::find(m_tasks.begin(), m_tasks.end(), record);
-        // A record whose end was handled already (a second cancel of a waiting
-        // task posts its end twice) is neither reported nor removed again.
-        if (!record || it == m_tasks.end()) {
-            traceMessage("0_2");
-            return;
-        }
-        position = static_cast<std::size_t>(it - m_tasks.begin());
+    const std::size_t position = record ? positionOf(record.get()) : m_tasks.size();
+    // A record whose end was handled already (a second cancel of a waiting task
+    // posts its end twice) is neither reported nor removed again.
+    if (position == m_tasks.size()) {
+        traceMessage("0_2");
+        return;
     }
     TaskWireImage report;
     std::memcpy(&report, static_cast<const TaskWireImage*>(record.get()), kWireRecordSize);
     report.bFlag = 0;
     m_link.SendReport(reinterpret_cast<const char*>(&report), static_cast<int>(kWireRecordSize));
 
-    const int row = record->nListIndex;
-    if (row >= 0) {
-        m_view.DeleteRow(row);
-        m_view.HideRowButton(row);
+    const auto row = static_cast<int>(position);
+    m_view.DeleteRow(row);
+    m_view.HideRowButton(row);
+    {
         std::lock_guard lock(m_tasksMutex);
         m_tasks.erase(m_tasks.begin() + static_cast<std::ptrdiff_t>(position));
-        for (auto it = m_tasks.begin() + static_cast<std::ptrdiff_t>(position); it != m_tasks.end();
-             ++it) {
-            if (*it) {
-                --(*it)->nListIndex;
-            }
-        }
+        m_rowsStale = m_rowsStale || position < m_tasks.size();
     }
-    if (m_view.RowCount() < kRowsBeforeNarrowing) {
+    forget(record);
+    if (m_tasks.size() < kRowsBeforeNarrowing) {
         m_view.SetColumnWidth(0, kNarrowNameColumn);
     }
-    if (taskCount() == 0) {
+    if (m_tasks.empty()) {
         m_window.StartCloseTimer();
     }
     m_target.Post({MyMessageCode::RunScheduler, nullptr, -1});
@@ -241,30 +246,21 @@ void TaskQueue::taskEnded(const std::shared_ptr<sUpdateStruct>& record) {
 
 void TaskQueue::cancelRow(int row) {
     traceMessage("4");
-    if (row < 0) {
+    if (row < 0 || static_cast<std::size_t>(row) >= m_tasks.size()) {
         return;
     }
-    std::shared_ptr<sUpdateStruct> task;
-    {
-        std::lock_guard lock(m_tasksMutex);
-        const auto it = std::find_if(m_tasks.begin(), m_tasks.end(), [row](const auto& candidate) {
-            return candidate && candidate->nListIndex.load() == row;
-        });
-        if (it == m_tasks.end()) {
-            return;
-        }
-        task = *it;
-    }
+    const std::shared_ptr<sUpdateStruct> task = m_tasks[static_cast<std::size_t>(row)];
     task->bCancel = true;
-    if (IsTaskWaiting(*task)) {
+    if (task->nState.load() == TaskState::Waiting) {
         m_target.Post({MyMessageCode::TaskEnded, task, -1});
     }
 }
 
 void TaskQueue::refreshRow(const std::shared_ptr<sUpdateStruct>& record) {
     traceMessage("2_1");
-    if (record && anyTask([&](const sUpdateStruct& task) { return &task == record.get(); })) {
-        const int row = record->nListIndex;
+    const std::size_t position = record ? positionOf(record.get()) : m_tasks.size();
+    if (position < m_tasks.size()) {
+        const auto row = static_cast<int>(position);
         if (record->fProgress.load() >= 1.0f && record->dSpeed.load() != 0.0) {
             record->dSpeed = 0.0;
         }
@@ -275,32 +271,36 @@ void TaskQueue::refreshRow(const std::shared_ptr<sUpdateStruct>& record) {
 }
 
 void TaskQueue::RefreshRows() {
-    std::lock_guard dialog(m_csDialog);
-    for (const auto& task : snapshot()) {
-        const int row = task->nListIndex;
-        if (row >= 0) {
-            m_view.SetRowState(row, task->bInstalling);
-            m_view.SetRowProgress(row, task->fProgress);
-            m_view.SetRowSpeed(row, static_cast<float>(task->dSpeed.load()));
-        }
+    {
+        std::lock_guard lock(m_tasksMutex);
+        renumberRows();
+    }
+    int row = 0;
+    for (const auto& task : m_tasks) {
+        m_view.SetRowState(row, task->bInstalling);
+        m_view.SetRowProgress(row, task->fProgress);
+        m_view.SetRowSpeed(row, static_cast<float>(task->dSpeed.load()));
+        ++row;
     }
 }
 
-bool TaskQueue::CloseTimerFired() {
-    return taskCount() == 0;
+bool TaskQueue::CloseTimerFired() const {
+    return m_tasks.empty();
 }
 
 void TaskQueue::CancelAll() {
     g_bStop = true;
-    std::lock_guard dialog(m_csDialog);
     std::lock_guard lock(m_tasksMutex);
     for (const auto& task : m_tasks) {
         task->bCancel = true;
     }
     m_tasks.clear();
+    m_rooms.clear();
+    m_started.clear();
 }
 
 void TaskQueue::startSupervisor(const std::shared_ptr<sUpdateStruct>& record) {
+    m_started.push_back(record.get());
     startOwnedThread([this, record] { m_runner(record); });
 }
 
@@ -316,14 +316,13 @@ void TaskQueue::startOwnedThread(std::function<void()> body) {
 }
 
 void TaskQueue::reapThreads() {
-    for (auto it = m_threads.begin(); it != m_threads.end();) {
-        if (it->finished->load()) {
-            it->thread.join();
-            it = m_threads.erase(it);
-        } else {
-            ++it;
+    std::erase_if(m_threads, [](OwnedThread& owned) {
+        if (!owned.finished->load()) {
+            return false;
         }
-    }
+        owned.thread.join();
+        return true;
+    });
 }
 
 } // namespace update

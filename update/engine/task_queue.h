@@ -1,12 +1,15 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
-#include "platform/reentrant_lock.h"
 #include "task_message.h"
 #include "task_record.h"
 
@@ -20,14 +23,29 @@ class TaskWindow;
 // through the record's owner.
 using TaskRunner = std::function<void(const std::shared_ptr<sUpdateStruct>& record)>;
 
+// Heights of the window's client area, in pixels, that decide whether it grows by
+// a row for a new task: it grows while it is lower than `grown` (title + bottom of
+// the skin + 104 pixels) and the list holds more than one row. The queue keeps
+// its own copy and adds a row's height for every growth it asks for, so it never
+// has to ask the window. Zero for both: a window that never grows.
+struct SkinHeights {
+    int client = 0;
+    int grown = 0;
+};
+
 // Update's task list: accepts task records, refuses duplicates, runs one task at
 // a time in list order, and when a task ends reports it to the lobby client and
-// removes its row. The window (or a headless stand-in) owns one and feeds it the
-// messages its MessageTarget delivers.
+// removes its row.
 //
-// Locks: acceptance holds the intake lock, message handling the dialog lock, the
-// scheduler the scheduling lock, always taken in that order; every walk or change
-// of the task list itself holds m_tasksMutex, innermost and briefly.
+// Threads: every member except snapshot() is called on the UI thread (the thread
+// that owns the window, or a headless host's loop), which also answers the view
+// and the window: nothing is ever waited for across threads while the list is
+// being changed. Task threads only write their own records and post messages
+// through the record's owner.
+//
+// Cost: acceptance, the duplicate tests and the end of the first task take
+// constant time, so a long queue does not slow intake down; rows are renumbered
+// by the next refresh, which visits every row anyway.
 class TaskQueue {
 public:
     TaskQueue(TaskListView& view, TaskWindow& window, ReportLink& link, MessageTarget& target,
@@ -38,14 +56,17 @@ public:
     TaskQueue(const TaskQueue&) = delete;
     TaskQueue& operator=(const TaskQueue&) = delete;
 
-    // One receive from the lobby link. Anything but exactly one wire record is ignored.
+    void setSkinHeights(SkinHeights heights) { m_skin = heights; }
+
+    // Acceptance of one record from the lobby link. Anything but exactly one wire
+    // record is ignored.
     void OnSocketReceive(const char* data, int length);
     // The second intake: queues and starts a record at once, without duplicate tests.
     void ReadAnonymousPipe(const sUpdateStruct* record, int unused);
 
-    bool IsTaskWaiting(const TaskWireImage& record);
-    bool IsTaskRunning(const TaskWireImage& record);
-    std::shared_ptr<sUpdateStruct> FindNextWaitingTask();
+    bool IsTaskWaiting(const TaskWireImage& record) const;
+    bool IsTaskRunning(const TaskWireImage& record) const;
+    std::shared_ptr<sUpdateStruct> FindNextWaitingTask() const;
     // The scheduler: starts the first waiting task when none is running.
     void StartWaitingTasks();
 
@@ -58,39 +79,46 @@ public:
 
     // Called a second after the last task ended: true when the window should close.
     // A task accepted within that second keeps it open.
-    bool CloseTimerFired();
+    bool CloseTimerFired() const;
 
     // Closing: sets the stop flag and cancels and drops every task.
     void CancelAll();
 
-    // The task list as it is now, in row order.
+    // The task list as it is now, in row order, each record's row up to date. Any
+    // thread.
     std::vector<std::shared_ptr<sUpdateStruct>> snapshot();
 
 private:
     std::shared_ptr<sUpdateStruct> acceptRecord(const char* data);
+    void insertRow(const std::shared_ptr<sUpdateStruct>& record);
     void refuse(const char* format, const TaskWireImage& record);
     void taskEnded(const std::shared_ptr<sUpdateStruct>& record);
     void cancelRow(int row);
     void refreshRow(const std::shared_ptr<sUpdateStruct>& record);
     void startSupervisor(const std::shared_ptr<sUpdateStruct>& record);
-    void reapThreads();
-    std::size_t taskCount();
-
-    template <typename Predicate>
-    bool anyTask(Predicate predicate);
+    // The record's place in the list; m_tasks.size() when it is not there.
+    std::size_t positionOf(const sUpdateStruct* record) const;
+    void renumberRows(); // under m_tasksMutex
+    void forget(const std::shared_ptr<sUpdateStruct>& record);
+    bool anyInRoom(std::int32_t room, TaskState state) const;
 
     TaskListView& m_view;
     TaskWindow& m_window;
     ReportLink& m_link;
     MessageTarget& m_target;
     TaskRunner m_runner;
+    SkinHeights m_skin;
 
-    platform::ReentrantLock m_csIntake;
-    platform::ReentrantLock m_csDialog;
-    platform::ReentrantLock m_csSchedule;
-
-    std::mutex m_tasksMutex;
-    std::vector<std::shared_ptr<sUpdateStruct>> m_tasks;
+    // The list in row order. Changed on the UI thread only; the mutex is for
+    // snapshot() from other threads.
+    mutable std::mutex m_tasksMutex;
+    std::deque<std::shared_ptr<sUpdateStruct>> m_tasks;
+    bool m_rowsStale = false; // some nListIndex lag behind a removal
+    // Every listed task by room, for the duplicate tests.
+    std::unordered_multimap<std::int32_t, const sUpdateStruct*> m_rooms;
+    // Tasks whose supervisor was started and has not ended: the only ones that
+    // can be running, and where the scheduler looks first.
+    std::vector<const sUpdateStruct*> m_started;
 
     // Supervisors and refusal boxes; joined when they have finished or at the end.
     struct OwnedThread {
@@ -100,6 +128,7 @@ private:
     std::mutex m_threadsMutex;
     std::vector<OwnedThread> m_threads;
     void startOwnedThread(std::function<void()> body);
+    void reapThreads(); // under m_threadsMutex
 };
 
 } // namespace update

@@ -10,6 +10,14 @@ namespace update {
 
 class MessageTarget;
 
+// Where a task stands. The numbers are those the lobby client's Windows builds
+// log and show for a task.
+enum class TaskState : std::int32_t {
+    Waiting = 0,  // accepted, not started
+    Running = 1,  // its supervisor runs
+    Unpacked = 2, // an archive of it was unpacked; its worker may still run
+};
+
 // The task record as it crosses the lobby link: 1228 bytes, little-endian
 // integers, texts NUL-terminated in the legacy code page. The lobby client writes
 // it and gets it back, byte 0 cleared, when the task has ended.
@@ -43,8 +51,8 @@ struct sUpdateStruct : TaskWireImage {
     std::atomic<float> fProgress{0.0f};      // current download or unpacking, 0.0 to 1.0
     std::atomic<bool> bInstalling{false};    // an archive of the task is being unpacked
     std::atomic<bool> bCancel{false};        // cancellation request, polled by the task's loops
-    std::atomic<std::int32_t> nState{0};     // 0 waiting, 1 running, 2 unpacked
-    MessageTarget* pOwner = nullptr;         // the queue that accepted it; outlives its threads
+    std::atomic<TaskState> nState{TaskState::Waiting};
+    MessageTarget* pOwner = nullptr; // the queue that accepted it; outlives its threads
 
     // The text fields in UTF-8, read up to their NUL or the end of the field,
     // whichever comes first: a record from the wire is never trusted to hold a NUL.

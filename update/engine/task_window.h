@@ -2,24 +2,23 @@
 
 namespace update {
 
-// What the task queue needs of Update's window besides its list.
+// What the task queue needs of Update's window besides its list. Called on the UI
+// thread only (see TaskQueue).
 class TaskWindow {
 public:
     virtual ~TaskWindow() = default;
 
-    // True while the window is lower than the height it has once grown for a
-    // third row (title + bottom of the skin + 104 pixels).
-    virtual bool IsShorterThanGrownSkin() = 0;
-    // One row (24 pixels) taller.
+    // One row (24 pixels) taller. The queue decides when (see SkinHeights).
     virtual void GrowSkinByRow() = 0;
     // Scrolls the list to its last row and raises the window once.
     virtual void BringListToFront() = 0;
-    // After one second the window asks TaskQueue::CloseTimerFired() on its own
-    // thread, and closes when that says so.
+    // The task list has become empty: the close timer starts (see UpdateController).
     virtual void StartCloseTimer() = 0;
 };
 
-// Sends an ended task's record back to the lobby client.
+// Sends an ended task's record back to the lobby client. May block for as long
+// as the link allows (CSocket32::kSendTimeout), so it is called on a thread that
+// nobody waits for; calls come one at a time, in the order the tasks ended.
 class ReportLink {
 public:
     virtual ~ReportLink() = default;

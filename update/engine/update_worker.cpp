@@ -121,14 +121,16 @@ int runCommand(const UpdateListEntry& entry, sUpdateStruct& record) {
 
 } // namespace
 
-int TaskSupervisorThread(const std::shared_ptr<sUpdateStruct>& record) {
+TaskResult TaskSupervisorThread(const std::shared_ptr<sUpdateStruct>& record) {
     if (!record || g_bStop) {
-        return -1;
+        return TaskResult::Cancelled;
     }
     record->bCancel = false;
     int result = -1;
     std::thread worker([record, &result] { result = UpdateWorkerThread(record); });
     worker.join();
+    // Read before the end is posted: the owner may drop the task at once.
+    const TaskResult ended = taskResultOf(result, *record);
     if (MessageTarget* owner = record->pOwner) {
         if (record->nListIndex >= 0) {
             if (!record->bCancel) {
@@ -139,7 +141,7 @@ int TaskSupervisorThread(const std::shared_ptr<sUpdateStruct>& record) {
         }
         owner->Post({MyMessageCode::TaskEnded, record, -1});
     }
-    return result;
+    return ended;
 }
 
 int UpdateWorkerThread(const std::shared_ptr<sUpdateStruct>& record) {

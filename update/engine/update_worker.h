@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 
+#include "task_result.h"
+
 namespace update {
 
 struct sUpdateStruct;
@@ -16,8 +18,8 @@ struct UpdateListEntry;
 // Runs one task to its end: starts the worker on a thread of its own, waits for
 // it, then shows the task complete on its row (unless it was cancelled) and posts
 // its end to the record's owner. Nothing is posted when g_bStop is already set.
-// Returns the worker's result (-1 when it did not run), for tools that tell it.
-int TaskSupervisorThread(const std::shared_ptr<sUpdateStruct>& record);
+// Tells how the task ended (Cancelled when it did not run).
+TaskResult TaskSupervisorThread(const std::shared_ptr<sUpdateStruct>& record);
 
 // Fetches, checks and executes the task's update list. 0 when the list was
 // executed up to its terminating entry; -1 after an error (its message shown),

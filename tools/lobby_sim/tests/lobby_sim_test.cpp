@@ -128,7 +128,7 @@ TEST_F(LobbySimTest, JudgesEachReportAgainstItsRecord) {
 }
 
 TEST_F(LobbySimTest, SplitWritesLeaveInTwoParts) {
-    auto sim = start({"--split", "--task", "5:n:v:u"});
+    auto sim = start({"--split", "--task", "5:n:v:http://h/i"});
     UpdateStandIn update;
     ASSERT_TRUE(update.connect(m_port, 3s));
     EXPECT_EQ(update.receive(3s).size(), update::kWireRecordSize - 614);
@@ -136,8 +136,8 @@ TEST_F(LobbySimTest, SplitWritesLeaveInTwoParts) {
 }
 
 TEST_F(LobbySimTest, CoalescedRecordsLeaveInPairs) {
-    auto sim = start({"--coalesce", "--task", "5:n:v:u", "--task", "6:n:v:u", "--sleep", "300",
-                      "--task", "7:n:v:u"});
+    auto sim = start({"--coalesce", "--task", "5:n:v:http://h/i", "--task", "6:n:v:http://h/i",
+                      "--sleep", "300", "--task", "7:n:v:http://h/i"});
     UpdateStandIn update;
     ASSERT_TRUE(update.connect(m_port, 3s));
     const std::string pair = update.receive(3s);
@@ -157,7 +157,7 @@ TEST_F(LobbySimTest, CoalescedRecordsLeaveInPairs) {
 
 TEST_F(LobbySimTest, GivesUpWhenUpdateNeverComes) {
     const auto begun = Clock::now();
-    auto sim = start({"--task", "5:n:v:u"}, 1);
+    auto sim = start({"--task", "5:n:v:http://h/i"}, 1);
     const auto run = sim->wait(10);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_LT(Clock::now() - begun, 3s);

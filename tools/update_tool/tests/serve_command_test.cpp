@@ -213,29 +213,33 @@ TEST_F(ServeTest, ItEndsOneSecondAfterTheLastTaskNotAfterAnEarlierOne) {
     EXPECT_LT(waited, 2000ms);
 }
 
-TEST_F(ServeTest, GarbageAndTextsWithoutNulNeitherCrashNorStallUpdate) {
-    // 3000 random bytes: two whole records, then 544 bytes of one that never
-    // ends, dropped when the lobby client restarts. The first task keeps Update
-    // busy through the restart.
-    const auto [lobby, serve] = runBoth(concat({{"--no-nul"},
-                                                task(7, "长任务", 20),
-                                                {"--garbage", "3000", "--restart"},
-                                                task(8, "名字", 0)}),
-                                        {"--trace"});
-    EXPECT_EQ(lobby.exitCode, 0) << lobby.stdoutText << serve.stderrText;
-    EXPECT_THAT(linesOf(lobby.stdoutText), Contains("sent garbage bytes=3000 records=2"));
-    EXPECT_EQ(linesOf(lobby.stdoutText, "report ").size(), 4u);
-    EXPECT_EQ(serve.exitCode, 0);
-    // A name without its NUL ends with its 200-byte field (6 bytes of GBK, then
-    // padding), not in the URL that follows it.
-    const auto ended = linesOf(serve.stdoutText);
-    ASSERT_EQ(ended.size(), 4u);
-    EXPECT_EQ(ended.front(), "ended room=7 result=completed name=长任务" + std::string(194, '_'));
-    EXPECT_EQ(ended.back(), "ended room=8 result=completed name=名字" + std::string(196, '_'));
-    EXPECT_THAT(ended[1], HasSubstr("result=failed"));
-    EXPECT_THAT(ended[2], HasSubstr("result=failed"));
+TEST_F(ServeTest, GarbageAndTextsWithoutNulAreRefusedWithoutCrashOrStall) {
+    // Records whose texts never end, then 3000 random bytes: two whole records,
+    // then 544 bytes of one that never ends, dropped when the lobby client
+    // restarts. Update refuses every one of them and runs none.
+    auto lobby = startLobby(concat({{"--no-nul"},
+                                    task(7, "长任务", 0),
+                                    {"--garbage", "3000", "--restart"},
+                                    task(8, "名字", 0)}));
+    auto serve = startServe({"--trace"});
+    const ToolRun lobbyRun = lobby->wait(25);
+    EXPECT_EQ(lobbyRun.exitCode, 0) << lobbyRun.stdoutText;
+    EXPECT_THAT(linesOf(lobbyRun.stdoutText), Contains("sent garbage bytes=3000 records=2"));
+    EXPECT_THAT(linesOf(lobbyRun.stdoutText, "sent room=7 "),
+                ElementsAre(HasSubstr("refused (g_GameName has no end inside its field)")));
+    EXPECT_THAT(linesOf(lobbyRun.stdoutText, "report "), IsEmpty());
+    // Still alive and listening: it ends when told to, at once.
+    serve->signal(SIGTERM);
+    const ToolRun serveRun = serve->wait(10);
+    EXPECT_EQ(serveRun.exitCode, 1);
+    EXPECT_THAT(linesOf(serveRun.stdoutText), IsEmpty());
+    const auto traced = linesOf(serveRun.stderrText);
+    EXPECT_THAT(traced, Contains("qel: CUpDateDlg::OnSocketReceive: record of room 7 refused: "
+                                 "g_GameName has no end inside its field"));
+    EXPECT_THAT(traced, Contains("qel: CUpDateDlg::OnSocketReceive: record of room 8 refused: "
+                                 "g_GameName has no end inside its field"));
     EXPECT_THAT(
-        linesOf(serve.stderrText),
+        traced,
         Contains("qel: lobby link closed in the middle of a task record; 544 bytes dropped"));
 }
 

@@ -1,6 +1,7 @@
-// The lobby link feeding the task queue with what a broken or hostile lobby
-// client might send: random records whose texts have no NUL, repeated rooms,
-// records cut anywhere, and a connection that ends in the middle of a record.
+// The lobby link feeding the controller with what a broken or hostile lobby
+// client might send: random records, half of them with texts that never end,
+// repeated rooms, records cut anywhere, and a connection that ends in the middle
+// of a record.
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -13,16 +14,16 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/event_loop.h"
 #include "platform/loopback_listener.h"
 #include "platform/text_codec.h"
 #include "recording_ports.h"
 #include "recording_presenter.h"
+#include "update/engine/event_loop_host.h"
 #include "update/engine/process_state.h"
-#include "update/engine/queue_intake.h"
+#include "update/engine/record_check.h"
 #include "update/engine/record_stream.h"
 #include "update/engine/socket32.h"
-#include "update/engine/task_queue.h"
+#include "update/engine/update_controller.h"
 
 namespace {
 
@@ -32,18 +33,17 @@ using namespace update::testing;
 using platform::LoopbackListener;
 using Clock = std::chrono::steady_clock;
 
-// The window's thread: hands posted messages to the queue, in order.
-class LoopTarget : public MessageTarget {
+// The window of a test: records that Update closed; closing ends the loop.
+class ClosingWindow : public UpdateWindow {
 public:
-    void attach(TaskQueue& queue) { m_queue = &queue; }
-    void Post(TaskMessage message) override {
-        m_loop.post([this, message = std::move(message)] { m_queue->OnMyMessage(message); });
-    }
-    platform::EventLoop& loop() { return m_loop; }
+    explicit ClosingWindow(EventLoopHost& host)
+        : m_host(host) {}
+    void GrowSkinByRow() override {}
+    void BringListToFront() override {}
+    void closed(int exitCode) override { m_host.loop().quit(exitCode); }
 
 private:
-    platform::EventLoop m_loop;
-    TaskQueue* m_queue = nullptr;
+    EventLoopHost& m_host;
 };
 
 std::string randomBytes(std::mt19937& random, std::size_t count, bool noNul) {
@@ -54,18 +54,37 @@ std::string randomBytes(std::mt19937& random, std::size_t count, bool noNul) {
     return bytes;
 }
 
-// Random records; every fifth takes the room of an earlier one. Half of them have
-// no NUL anywhere, so no text field ends inside its bounds.
+// A record the lobby client's Windows builds could send: random bytes, but every
+// text ends inside its field and the URL is http.
+std::string wellFormedRecord(std::mt19937& random) {
+    std::string record = randomBytes(random, kWireRecordSize, false);
+    record[8 + random() % 200] = '\0';
+    const std::string url = "http://127.0.0.1/" + std::to_string(random() % 1000) + "/i.ini";
+    std::memcpy(record.data() + 208, url.c_str(), url.size() + 1);
+    record[1208 + random() % 20] = '\0';
+    return record;
+}
+
+// Random records; every fifth takes the room of an earlier one. The odd ones
+// have no NUL anywhere, so no text ends inside its field: Update must refuse
+// them without running or reporting them.
 std::vector<std::string> randomRecords(std::mt19937& random, std::size_t count) {
     std::vector<std::string> records;
     for (std::size_t i = 0; i < count; ++i) {
-        std::string record = randomBytes(random, kWireRecordSize, i % 2 == 0);
+        std::string record =
+            i % 2 == 0 ? wellFormedRecord(random) : randomBytes(random, kWireRecordSize, true);
         if (i % 5 == 4) {
             std::memcpy(record.data() + 4, records[random() % i].data() + 4, 4);
         }
         records.push_back(std::move(record));
     }
     return records;
+}
+
+bool isWellFormed(const std::string& record) {
+    TaskWireImage image;
+    std::memcpy(&image, record.data(), kWireRecordSize);
+    return !recordRefusal(image);
 }
 
 std::int32_t roomOf(const std::string& record) {
@@ -86,15 +105,13 @@ protected:
         std::string error;
         ASSERT_TRUE(m_listener.listen(0, error)) << error;
         m_link.setPort(m_listener.port());
-        m_target.attach(m_queue);
-        m_loopThread = std::thread([this] { m_target.loop().run(); });
-        ASSERT_TRUE(m_link.Start(&m_intake));
+        m_host.post([this] { m_controller.start(); });
+        m_loopThread = std::thread([this] { m_host.loop().run(); });
         ASSERT_TRUE(m_listener.accept(Clock::now() + 2s));
     }
 
     void TearDown() override {
-        m_link.stop();
-        m_target.loop().quit();
+        m_controller.close(0);
         m_loopThread.join();
     }
 
@@ -113,16 +130,18 @@ protected:
     RecordingPresenter m_presenter;
     CallLog m_log;
     RecordingView m_view{m_log};
-    RecordingWindow m_window{m_log};
     LoopbackListener m_listener;
     CSocket32 m_link;
-    LoopTarget m_target;
+    EventLoopHost m_host;
+    ClosingWindow m_window{m_host};
     // Ends each task at once, as a worker that failed would.
-    TaskQueue m_queue{m_view, m_window, m_link, m_target,
-                      [](const std::shared_ptr<sUpdateStruct>& record) {
-                          record->pOwner->Post({MyMessageCode::TaskEnded, record, -1});
-                      }};
-    QueueIntake m_intake{m_queue};
+    UpdateController m_controller{{m_host, m_view, m_window, m_link},
+                                  [](const std::shared_ptr<sUpdateStruct>& record) {
+                                      record->pOwner->Post({MyMessageCode::TaskEnded, record, -1});
+                                      return TaskResult::Failed;
+                                  },
+                                  {std::chrono::milliseconds(100), std::chrono::milliseconds(0),
+                                   std::chrono::milliseconds(1000)}};
     std::thread m_loopThread;
     RecordStream m_reportStream;
     std::vector<std::string> m_reports;
@@ -143,10 +162,11 @@ TEST_F(LinkIntakeTest, RandomRecordsCutAnywhereAreEachReportedOrRefused) {
             std::this_thread::sleep_for(2ms);
         }
     }
-    readReports(5s,
-                [&] { return m_reports.size() + m_presenter.shown().size() >= records.size(); });
+    const auto wellFormed =
+        static_cast<std::size_t>(std::count_if(records.begin(), records.end(), isWellFormed));
+    readReports(5s, [&] { return m_reports.size() + m_presenter.shown().size() >= wellFormed; });
     const auto refusals = m_presenter.shown();
-    ASSERT_EQ(m_reports.size() + refusals.size(), records.size());
+    ASSERT_EQ(m_reports.size() + refusals.size(), wellFormed);
 
     // Each report is one record, but for its cleared first byte, and none twice.
     std::map<std::string, int> reported;
@@ -157,6 +177,10 @@ TEST_F(LinkIntakeTest, RandomRecordsCutAnywhereAreEachReportedOrRefused) {
     std::set<std::int32_t> seenRooms;
     for (const auto& record : records) {
         const int times = reported[record.substr(1)];
+        if (!isWellFormed(record)) {
+            EXPECT_EQ(times, 0);
+            continue;
+        }
         EXPECT_LE(times, 1);
         // Only a room seen before may be refused.
         EXPECT_TRUE(times == 1 || seenRooms.count(roomOf(record)));
@@ -188,7 +212,7 @@ TEST_F(LinkIntakeTest, AConnectionEndingInsideARecordLeavesTheNextConnectionInSt
         std::string error;
         ASSERT_TRUE(m_listener.listen(m_listener.port(), error)) << error;
         ASSERT_TRUE(m_listener.accept(Clock::now() + 2s));
-        std::string record = randomBytes(random, kWireRecordSize, true);
+        std::string record = wellFormedRecord(random);
         ASSERT_TRUE(m_listener.write(record));
         m_reports.clear();
         readReports(2s, [&] { return !m_reports.empty(); });

@@ -52,7 +52,7 @@ public:
     }
     void HideRowButton(int row) override { m_log.add("hide-button " + std::to_string(row)); }
     void EnsureRowVisible(int row) override { m_log.add("visible " + std::to_string(row)); }
-    int RowCount() override {
+    int rowCount() {
         std::lock_guard lock(m_mutex);
         return m_rows;
     }
@@ -89,17 +89,12 @@ class RecordingWindow : public TaskWindow {
 public:
     explicit RecordingWindow(CallLog& log)
         : m_log(log) {}
-    bool IsShorterThanGrownSkin() override { return !m_grown; }
-    void GrowSkinByRow() override {
-        m_log.add("grow");
-        m_grown = true;
-    }
+    void GrowSkinByRow() override { m_log.add("grow"); }
     void BringListToFront() override {}
     void StartCloseTimer() override { m_log.add("close-timer"); }
 
 private:
     CallLog& m_log;
-    bool m_grown = false;
 };
 
 class RecordingLink : public ReportLink {

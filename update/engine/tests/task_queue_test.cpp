@@ -83,7 +83,11 @@ protected:
     TaskQueueTest()
         : m_view(m_log)
         , m_window(m_log)
-        , m_queue(m_view, m_window, m_link, m_target, m_runner.runner()) {}
+        , m_queue(m_view, m_window, m_link, m_target, m_runner.runner()) {
+        // The window's client area at start and the height it grows to for a
+        // third row, as the skin lays it out.
+        m_queue.setSkinHeights({158, 182});
+    }
 
     ~TaskQueueTest() override { m_runner.releaseAll(); }
 
@@ -151,7 +155,7 @@ TEST_F(TaskQueueTest, OnlyExactlyOneWireRecordIsATask) {
     receive(record);
     EXPECT_THAT(m_log.calls(), ElementsAre("insert 0 剑侠"));
     EXPECT_THAT(m_runner.startedNames(1), ElementsAre("剑侠"));
-    EXPECT_EQ(task("剑侠")->nState, 1);
+    EXPECT_EQ(task("剑侠")->nState, TaskState::Running);
 }
 
 TEST_F(TaskQueueTest, DuplicatesAreRefusedWhileWaitingOrRunningButNotOnceUnpacked) {
@@ -160,7 +164,7 @@ TEST_F(TaskQueueTest, DuplicatesAreRefusedWhileWaitingOrRunningButNotOnceUnpacke
     ASSERT_THAT(m_runner.startedNames(1), ElementsAre("A"));
     receive(wireRecord(2, "B again")); // B waits
     receive(wireRecord(1, "A again")); // A runs
-    task("A")->nState = 2;
+    task("A")->nState = TaskState::Unpacked;
     receive(wireRecord(1, "A new")); // A unpacked: a new task for the room
 
     // Refusals are shown from threads of their own.
@@ -179,11 +183,11 @@ TEST_F(TaskQueueTest, TasksRunOneAtATimeInListOrder) {
     receive(wireRecord(2, "B"));
     receive(wireRecord(3, "C"));
     EXPECT_THAT(m_runner.startedNames(1), ElementsAre("A"));
-    EXPECT_EQ(task("B")->nState, 0);
+    EXPECT_EQ(task("B")->nState, TaskState::Waiting);
 
     finish("A");
     EXPECT_THAT(m_runner.startedNames(2), ElementsAre("A", "B"));
-    EXPECT_EQ(task("C")->nState, 0);
+    EXPECT_EQ(task("C")->nState, TaskState::Waiting);
     finish("B");
     EXPECT_THAT(m_runner.startedNames(3), ElementsAre("A", "B", "C"));
 }
@@ -192,7 +196,7 @@ TEST_F(TaskQueueTest, AnUnpackedTaskLetsTheNextOneStart) {
     receive(wireRecord(1, "A"));
     receive(wireRecord(2, "B"));
     ASSERT_THAT(m_runner.startedNames(1), ElementsAre("A"));
-    task("A")->nState = 2;
+    task("A")->nState = TaskState::Unpacked;
     m_queue.OnMyMessage({MyMessageCode::RunScheduler, nullptr, -1});
     EXPECT_THAT(m_runner.startedNames(2), ElementsAre("A", "B"));
 }
@@ -305,38 +309,6 @@ TEST_F(TaskQueueTest, ClosingCancelsEveryTaskAndSetsTheStopFlag) {
     // The records stay valid for the threads that still hold them.
     EXPECT_EQ(a->gameName(), "A");
     g_bStop = false;
-}
-
-TEST_F(TaskQueueTest, AcceptanceFromManyThreadsWhileTasksEnd) {
-    // The lobby link's thread and the window's thread change the list at once.
-    m_runner.releaseAll();
-    std::atomic<bool> done{false};
-    std::thread window([&] {
-        while (!done) {
-            pump();
-            m_queue.RefreshRows();
-        }
-        pump();
-    });
-    std::vector<std::thread> senders;
-    for (int t = 0; t < 4; ++t) {
-        senders.emplace_back([&, t] {
-            for (int i = 0; i < 25; ++i) {
-                receive(wireRecord(t * 100 + i, "T" + std::to_string(t * 100 + i)));
-            }
-        });
-    }
-    for (auto& sender : senders) {
-        sender.join();
-    }
-    for (int i = 0; i < 2000 && m_link.reports().size() < 100; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    done = true;
-    window.join();
-    EXPECT_EQ(m_link.reports().size(), 100u);
-    EXPECT_TRUE(m_queue.snapshot().empty());
-    EXPECT_EQ(m_view.RowCount(), 0);
 }
 
 } // namespace

@@ -15,7 +15,7 @@ TEST(TaskRecord, NewRecordIsZeroedAndWaiting) {
     for (size_t i = 0; i < update::kWireRecordSize; ++i) {
         ASSERT_EQ(bytes[i], 0) << "byte " << i;
     }
-    EXPECT_EQ(record.nState.load(), 0);
+    EXPECT_EQ(record.nState.load(), update::TaskState::Waiting);
     EXPECT_FALSE(record.bCancel.load());
     EXPECT_EQ(record.dSpeed.load(), 0.0);
 }

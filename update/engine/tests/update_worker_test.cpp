@@ -58,7 +58,7 @@ TEST_F(UpdateWorkerTest, AListUsingEveryCommandInstallsAndTracesInOrder) {
     EXPECT_EQ(readFile(m_install / "data/maps/1.map"), "map");
     EXPECT_EQ(readFile(m_install / fs::u8path("数据/说明.txt")), "说明");
     EXPECT_FALSE(fs::exists(m_install / "game.zip"));
-    EXPECT_EQ(m_record->nState, 2);
+    EXPECT_EQ(m_record->nState, TaskState::Unpacked);
     EXPECT_FALSE(fs::exists(m_install / "old.txt"));
     EXPECT_FALSE(fs::exists(m_install / "oldfolder"));
     EXPECT_FALSE(fs::exists(m_install / "a.txt"));
