@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -9,7 +8,8 @@ namespace platform {
 // Turns SIGINT and SIGTERM into a call on a thread of its own, so that a program
 // can stop its work cleanly instead of dying mid-write. Construct it before any
 // other thread starts: the signals are blocked in the constructing thread and in
-// every thread started after it.
+// every thread started after it. The destructor returns at once, without waiting
+// out any period.
 class TerminationSignals {
 public:
     explicit TerminationSignals(std::function<void(int signal)> onSignal);
@@ -18,7 +18,8 @@ public:
     TerminationSignals& operator=(const TerminationSignals&) = delete;
 
 private:
-    std::atomic<bool> m_stop{false};
+    int m_signals = -1; // signalfd of SIGINT and SIGTERM
+    int m_stop = -1;    // eventfd written by the destructor
     std::thread m_waiter;
 };
 

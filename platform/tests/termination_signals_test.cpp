@@ -30,4 +30,14 @@ TEST(TerminationSignals, InterruptAndTerminateReachTheHandlerInsteadOfEndingTheP
     EXPECT_EQ(count, 2);
 }
 
+// A program that ends must not wait for a signal that never comes: the waiter
+// once slept in slices of 100 ms, which every short run of a tool paid.
+TEST(TerminationSignals, EndingReturnsAtOnce) {
+    const auto begun = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) {
+        platform::TerminationSignals signals([](int) {});
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(500));
+}
+
 } // namespace
