@@ -16,9 +16,10 @@ public:
     virtual void StartCloseTimer() = 0;
 };
 
-// Sends an ended task's record back to the lobby client. May block for as long
-// as the link allows (CSocket32::kSendTimeout), so it is called on a thread that
-// nobody waits for; calls come one at a time, in the order the tasks ended.
+// Sends an ended task's record back to the lobby client. Called on the UI thread,
+// with no lock of the engine held, one report at a time in the order the tasks
+// ended; it may block for as long as the link allows (CSocket32::kSendTimeout)
+// when the lobby client stops reading.
 class ReportLink {
 public:
     virtual ~ReportLink() = default;

@@ -160,8 +160,7 @@ TEST(ControllerOnQt, TwoHundredTasksWithCancelsAndALobbyRestart) {
     LobbyStandIn lobby;
     std::string error;
     ASSERT_TRUE(lobby.listen(error)) << error;
-    QObject window;
-    update_ui::QtUiHost host(&window);
+    update_ui::QtUiHost host;
     GuiThreadView view;
     GuiThreadWindow updateWindow(view);
     update::CSocket32 link;
