@@ -293,6 +293,22 @@ TEST_F(FailedDownloadTest, StopBeforeTheStartFetchesNothing) {
     expectOldFileKept();
 }
 
+// A download without a local name that fails takes its new temporary file with
+// it: only a complete index or list stays behind.
+TEST_F(DownloadTest, FailedDownloadRemovesItsTemporaryFile) {
+    const fs::path tmp = appFolder() / "tmp";
+    fs::create_directories(tmp);
+    const ScopedEnvironment tmpdir("TMPDIR", tmp.c_str());
+    for (const char* path : {"/drop/100000/500", "/status/404"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(InternetGetFileOnly(faultUrl(path), nullptr, m_localPath, &m_record), -1);
+        EXPECT_TRUE(fs::is_empty(tmp));
+    }
+    m_record.bCancel = true;
+    EXPECT_EQ(InternetGetFileOnly(faultUrl("/pattern/10"), nullptr, m_localPath, &m_record), -1);
+    EXPECT_TRUE(fs::is_empty(tmp));
+}
+
 struct LimitCase {
     const char* name;
     std::string path;
