@@ -35,6 +35,8 @@ public:
         : m_record(record)
         , m_target(target)
         , m_reporting(reporting) {}
+    BodyTransfer(const BodyTransfer&) = delete;
+    BodyTransfer& operator=(const BodyTransfer&) = delete;
 
     // Fetches the body of `request`; returns the result of the download operation.
     int run(CurlRequest& request, const std::string& szurl);
