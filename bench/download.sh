@@ -37,6 +37,8 @@ measure() {
   time_command "$@"
   [[ $(stat -c %s "$out") -eq $((size_mib * 1024 * 1024)) ]] || { echo "short download: $*" >&2; exit 1; }
   rm -f "$out"
+  # The tool writes a hidden part file and renames it into place: nothing may stay beside it.
+  [[ -z $(ls -A "$work/out") ]] || { echo "left in the output folder: $(ls -A "$work/out")" >&2; exit 1; }
 }
 
 : >"$work/tool.times"

@@ -93,6 +93,18 @@ std::string utf8FromLegacy(std::string_view legacy) {
     return converter.convert(legacy, kUtf8Replacement, [](const char*, size_t) { return 1; });
 }
 
+std::string utf8FromUtf16(std::string_view utf16, ByteOrder order) {
+    // Dropping one code unit where conversion stops: a lone surrogate is one unit,
+    // and a valid pair following it is then converted as a whole.
+    const auto oneUnit = [](const char*, size_t) { return 2; };
+    if (order == ByteOrder::LittleEndian) {
+        thread_local Converter converter("UTF-8", "UTF-16LE");
+        return converter.convert(utf16, kUtf8Replacement, oneUnit);
+    }
+    thread_local Converter converter("UTF-8", "UTF-16BE");
+    return converter.convert(utf16, kUtf8Replacement, oneUnit);
+}
+
 std::size_t utf8SequenceLengthAt(std::string_view text, std::size_t at) {
     if (at >= text.size()) {
         return 0;

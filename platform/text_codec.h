@@ -9,7 +9,8 @@ namespace platform {
 // Conversions between UTF-8, used everywhere inside the programs, and the legacy
 // code page (GBK, Windows code page 936) that peers built for the original platform
 // speak: the lobby client's task records, downloaded index and list files and the
-// trace log. Nothing else in the code base calls iconv.
+// trace log; and from UTF-16, in which Windows editors may save those files.
+// Nothing else in the code base calls iconv.
 //
 // Both directions accept any byte sequence: they never fail, never loop and never
 // read past the input. Valid text round-trips exactly.
@@ -32,6 +33,13 @@ bool isValidUtf8(std::string_view text);
 // it is valid UTF-8 already, else read as the legacy code page. Names in the
 // legacy code page are almost never valid UTF-8 as well.
 std::string utf8FromUnknown(std::string_view text);
+
+enum class ByteOrder { LittleEndian, BigEndian };
+
+// UTF-16 code units of the given byte order (without a byte-order mark: one at
+// the start is read as U+FEFF) to UTF-8. A lone surrogate becomes U+FFFD, and so
+// does an odd byte left at the end.
+std::string utf8FromUtf16(std::string_view utf16, ByteOrder order);
 
 // UTF-8 to the legacy code page. Characters GBK cannot represent and bytes that are
 // not valid UTF-8 each become '?'.

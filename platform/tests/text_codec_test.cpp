@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <random>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,47 @@ TEST(TextCodec, InvalidOrUnmappableUtf8BecomesQuestionMarks) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(legacyFromUtf8(c.input), c.expected);
+    }
+}
+
+struct Utf16Case {
+    const char* name;
+    std::string littleEndian; // the code units in little-endian order
+    std::string utf8;
+};
+
+// Swaps the bytes of every code unit; an odd byte at the end stays where it is.
+std::string bigEndian(std::string units) {
+    for (std::size_t i = 0; i + 1 < units.size(); i += 2) {
+        std::swap(units[i], units[i + 1]);
+    }
+    return units;
+}
+
+// Written out by hand, code unit by code unit.
+TEST(TextCodec, Utf16InEitherByteOrderBecomesUtf8) {
+    using namespace std::string_literals;
+    const std::string replacement = "\xEF\xBF\xBD";
+    const Utf16Case cases[] = {
+        {"empty", "", ""},
+        {"ascii", "a\0=\0"s, "a="},
+        {"chinese", "\x93\x8F\x87\x65"s, "输文"},
+        {"line ends kept", "[\0\r\0\n\0"s, "[\r\n"},
+        {"pair beyond the basic plane", "\x3D\xD8\x00\xDE"s, "\xF0\x9F\x98\x80"},
+        {"mark inside the text is a character", "\xFF\xFEx\0"s, "\xEF\xBB\xBFx"},
+        {"nul kept", "a\0\0\0b\0"s, "a\0b"s},
+        {"lone high surrogate", "\x3D\xD8x\0"s, replacement + "x"},
+        {"lone low surrogate", "x\0\x00\xDE"s, "x" + replacement},
+        {"high surrogate at the end", "x\0\x3D\xD8"s, "x" + replacement},
+        {"odd byte at the end", "x\0y"s, "x" + replacement},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::utf8FromUtf16(c.littleEndian, platform::ByteOrder::LittleEndian),
+                  c.utf8);
+        EXPECT_EQ(
+            platform::utf8FromUtf16(bigEndian(c.littleEndian), platform::ByteOrder::BigEndian),
+            c.utf8);
     }
 }
 

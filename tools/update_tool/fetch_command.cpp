@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "commands.h"
+#include "platform/termination_signals.h"
 #include "progress_printer.h"
 #include "update/engine/http_download.h"
 #include "update/engine/process_state.h"
@@ -33,6 +34,10 @@ int runFetch(std::span<char*> args) {
 
     update::sUpdateStruct record;
     record.nListIndex = 0;
+    // Ctrl-C and SIGTERM cancel the download as a task's cancel does, so that no
+    // partial file is left where FILE belongs. Taken before the printer's thread
+    // (and curl's) exist.
+    const platform::TerminationSignals signals([&record](int) { record.bCancel = true; });
     ProgressPrinter printer(record, ::isatty(STDERR_FILENO) == 1);
     update::setTaskListView(&printer);
     printer.start();
@@ -44,6 +49,9 @@ int runFetch(std::span<char*> args) {
     printer.stop();
     update::setTaskListView(nullptr);
     if (result != 0) {
+        if (record.bCancel) {
+            std::fputs("update-tool fetch: cancelled\n", stderr);
+        }
         return 1;
     }
     const std::uintmax_t bytes = fs::file_size(localPath, error);

@@ -44,8 +44,8 @@ CurlRequest::CurlRequest(const std::string& url, const std::string& userAgent)
     set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     set(CURLOPT_BUFFERSIZE, kReceiveBufferSize);
     set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connect.count()));
-    set(CURLOPT_LOW_SPEED_LIMIT, 1L);
-    set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeouts.stall.count()));
+    set(CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimitBytesPerSecond);
+    set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeouts.lowSpeedWindow.count()));
 }
 
 CurlRequest::~CurlRequest() {

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
+
+#include "platform/free_space.h"
 
 namespace update {
 
@@ -10,14 +15,80 @@ enum class TargetError {
     TempName,      // no unique temporary file could be created in it
 };
 
-// A new empty file "kivXXXXXX" in the temporary directory ($TMPDIR, else /tmp),
-// for a download without a local name; it is left for the caller. `path` is set
-// only on success.
-TargetError newTemporaryFile(std::string& path);
+enum class WriteResult {
+    Written,
+    Failed,          // the system refused the write; errno tells why
+    ReserveReached,  // writing would leave less than the reserve free on the disk
+    SizeLimitReached // the file would grow past sizeLimit()
+};
 
-// Opens `path` for writing, truncating it. When that fails, creates its missing
-// parent folders and tries once more. Returns the descriptor (close-on-exec), or
-// -1 with errno set.
-int openLocalFile(const std::string& path);
+// The local side of one download: where its bytes are written while it runs and
+// how they become the file the caller asked for. Whatever does not end in
+// commit() (a failure, a cancellation, a refusal) is removed again when the
+// target is destroyed, so a download never leaves a partial file behind and
+// never harms the file it was to replace. Used by one thread.
+class DownloadTarget {
+public:
+    // A download that replaces the file at `destination` (a full path). The
+    // bytes go to a new hidden file beside it, ".NAME.part-XXXXXX" (NAME the
+    // destination's name, cut to fit a file name; X letters and digits), which
+    // commit() renames over the destination. Nothing is created before open().
+    explicit DownloadTarget(std::string destination);
+
+    // A download without a local name: a new empty file "kivXXXXXX" in the
+    // temporary directory ($TMPDIR, else /tmp), written in place, at most
+    // kTemporaryFileLimit bytes. It stays after a commit(), for the caller.
+    // `target` is set only on success.
+    static TargetError newTemporaryFile(std::optional<DownloadTarget>& target);
+
+    // Index files and update lists are a few kilobytes; a server that sends an
+    // endless body for one must not fill the temporary directory.
+    static constexpr std::uint64_t kTemporaryFileLimit = 16u << 20;
+
+    ~DownloadTarget();
+    DownloadTarget(DownloadTarget&& other) noexcept;
+    DownloadTarget& operator=(DownloadTarget&&) = delete;
+    DownloadTarget(const DownloadTarget&) = delete;
+    DownloadTarget& operator=(const DownloadTarget&) = delete;
+
+    // The path the caller gets when the download succeeds: the destination, or
+    // the temporary file.
+    const std::string& path() const { return m_path; }
+
+    // Most bytes the file may hold; nullopt: no limit but the disk's reserve.
+    std::optional<std::uint64_t> sizeLimit() const;
+
+    // Makes the file the body is written to. For a destination: a destination
+    // that is a folder is refused (EISDIR); through a link, the link's target is
+    // replaced; missing parent folders are created; a replaced file's permission
+    // bits are kept. False with errno set.
+    bool open();
+
+    // Appends `length` bytes after open(). Asks the file system for its free
+    // space only every few megabytes (platform::FreeSpaceGuard).
+    WriteResult write(const char* data, std::size_t length);
+
+    // The whole body has been written: closes the file and, for a destination,
+    // renames it over the destination. Not flushed to the disk first: that would
+    // cost a gigabyte's download seconds, and a file lost to a power cut is
+    // fetched again by the next update. False with errno set (the written file
+    // removed, the destination untouched).
+    bool commit();
+
+    // Closes and removes what was written; the destination stays as it was. The
+    // destructor does the same for a target that was not committed.
+    void discard();
+
+private:
+    DownloadTarget(std::string path, int fd);
+
+    std::string m_path;         // the destination, or the temporary file
+    std::string m_replacedPath; // the destination with its links followed, once open
+    std::string m_partPath;     // the file being written; empty when none was made
+    bool m_inPlace = false;     // the temporary file: written where it stays
+    int m_fd = -1;
+    std::uint64_t m_written = 0;
+    std::optional<platform::FreeSpaceGuard> m_freeSpace;
+};
 
 } // namespace update

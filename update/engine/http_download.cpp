@@ -1,11 +1,10 @@
 #include "http_download.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string_view>
-
-#include <unistd.h>
 
 #include "curl_request.h"
 #include "download_messages.h"
@@ -24,32 +23,18 @@ namespace {
 
 enum class Reporting { Row, None };
 
-// Writes every byte, resuming after interruptions and short writes.
-bool writeAll(int fd, const char* data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = ::write(fd, data, length);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        data += written;
-        length -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
+// The first status of the client and server error classes: such a response's
+// body is an error page, not the file.
+constexpr int kFirstErrorStatus = 400;
 
-// One transfer of a response body into a local file, driven by curl's callbacks
-// on the calling thread.
+// One transfer of a response body into a download target, driven by curl's
+// callbacks on the calling thread.
 class BodyTransfer {
 public:
-    BodyTransfer(sUpdateStruct& record, std::string localPath, Reporting reporting)
+    BodyTransfer(sUpdateStruct& record, DownloadTarget& target, Reporting reporting)
         : m_record(record)
-        , m_localPath(std::move(localPath))
+        , m_target(target)
         , m_reporting(reporting) {}
-
-    ~BodyTransfer() { closeFile(); }
     BodyTransfer(const BodyTransfer&) = delete;
     BodyTransfer& operator=(const BodyTransfer&) = delete;
 
@@ -57,25 +42,34 @@ public:
     int run(CurlRequest& request, const std::string& szurl);
 
 private:
-    enum class Stop { None, Cancelled, LocalFileFailed, WriteFailed };
+    enum class Stop {
+        None,
+        Cancelled,
+        HttpStatus,
+        LocalFileFailed,
+        WriteFailed,
+        DiskReserve,
+        SizeLimit
+    };
 
     static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self);
     static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self);
 
-    // The final response has begun: opens the local file and starts the meter.
-    // False when the transfer must end (m_stop tells why).
+    // The final response has begun: checks its status and length, opens the
+    // local file and starts the meter. False when the transfer must end (m_stop
+    // tells why).
     bool beginBody();
     bool writeBody(const char* data, std::size_t length);
     bool stopRequested() const { return m_record.bCancel.load() || g_bStop.load(); }
     void traceStep(std::string_view step) const;
-    void closeFile();
+    // Shows the message of a transfer that m_stop ended; -1.
+    int reportStop(const std::string& szurl) const;
 
     sUpdateStruct& m_record;
-    const std::string m_localPath;
+    DownloadTarget& m_target;
     const Reporting m_reporting; // InternetGetFileOnly (None) traces its steps instead
     ResponseHeaders m_headers;
     bool m_begun = false;
-    int m_fd = -1;
     std::optional<TransferMeter> m_meter;
     Stop m_stop = Stop::None;
     int m_errno = 0; // of a failed open or write
@@ -84,13 +78,6 @@ private:
 void BodyTransfer::traceStep(std::string_view step) const {
     if (m_reporting == Reporting::None) {
         platform::debugTrace("qel: int InternetGetFileOnly(...)---" + std::string(step));
-    }
-}
-
-void BodyTransfer::closeFile() {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
     }
 }
 
@@ -113,15 +100,24 @@ std::size_t BodyTransfer::onBody(char* data, std::size_t size, std::size_t count
 bool BodyTransfer::beginBody() {
     m_begun = true;
     traceStep("InternetOpenUrl(..)");
-    m_fd = openLocalFile(m_localPath);
-    if (m_fd < 0) {
+    if (m_headers.status() >= kFirstErrorStatus) {
+        m_stop = Stop::HttpStatus;
+        return false;
+    }
+    const std::optional<std::uint64_t> limit = m_target.sizeLimit();
+    const std::int64_t announced = m_headers.contentLength();
+    if (limit && announced > 0 && static_cast<std::uint64_t>(announced) > *limit) {
+        m_stop = Stop::SizeLimit;
+        return false;
+    }
+    if (!m_target.open()) {
         m_errno = errno;
         m_stop = Stop::LocalFileFailed;
         return false;
     }
     traceStep("file.Open(..)");
     if (m_reporting == Reporting::Row) {
-        m_meter.emplace(m_record, m_headers.contentLength(), monotonicMilliseconds());
+        m_meter.emplace(m_record, announced, monotonicMilliseconds());
         m_meter->reportSize();
     }
     if (g_bStop.load()) {
@@ -142,15 +138,48 @@ bool BodyTransfer::writeBody(const char* data, std::size_t length) {
     if (m_meter) {
         m_meter->addBytes(length, monotonicMilliseconds());
     }
-    if (!writeAll(m_fd, data, length)) {
+    switch (m_target.write(data, length)) {
+    case WriteResult::Written:
+        break;
+    case WriteResult::Failed:
         m_errno = errno;
         m_stop = Stop::WriteFailed;
+        return false;
+    case WriteResult::ReserveReached:
+        m_stop = Stop::DiskReserve;
+        return false;
+    case WriteResult::SizeLimitReached:
+        m_stop = Stop::SizeLimit;
         return false;
     }
     if (m_meter) {
         m_meter->reportProgress();
     }
     return true;
+}
+
+int BodyTransfer::reportStop(const std::string& szurl) const {
+    switch (m_stop) {
+    case Stop::None:
+    case Stop::Cancelled:
+        break;
+    case Stop::HttpStatus:
+        reportHttpStatusError(szurl, m_headers.status());
+        break;
+    case Stop::LocalFileFailed:
+        reportLocalFileError(m_target.path(), std::strerror(m_errno));
+        break;
+    case Stop::WriteFailed:
+        reportWriteFileError(m_target.path(), std::strerror(m_errno));
+        break;
+    case Stop::DiskReserve:
+        reportDiskReserveError(m_target.path());
+        break;
+    case Stop::SizeLimit:
+        reportSizeLimitError(szurl, m_target.sizeLimit().value_or(0));
+        break;
+    }
+    return -1;
 }
 
 int BodyTransfer::run(CurlRequest& request, const std::string& szurl) {
@@ -162,31 +191,27 @@ int BodyTransfer::run(CurlRequest& request, const std::string& szurl) {
     if (result == CURLE_OK && !m_begun) {
         beginBody(); // a failure sets m_stop, handled below
     }
-    closeFile();
-    if (m_stop == Stop::Cancelled || result == CURLE_ABORTED_BY_CALLBACK) {
-        return -1; // the partial file stays: the worker removes an entry's file
-    }
-    if (m_stop == Stop::LocalFileFailed) {
-        reportLocalFileError(m_localPath, std::strerror(m_errno));
-        return -1;
-    }
-    if (m_stop == Stop::WriteFailed) {
-        ::unlink(m_localPath.c_str());
-        reportWriteFileError(m_localPath, std::strerror(m_errno));
-        return -1;
-    }
-    if (result == CURLE_OK) {
-        if (m_meter) {
-            m_meter->finish();
+    if (result == CURLE_OK && m_stop == Stop::None) {
+        if (m_target.commit()) {
+            if (m_meter) {
+                m_meter->finish();
+            }
+            return 0;
         }
-        return 0;
+        m_errno = errno;
+        m_stop = Stop::WriteFailed;
+    }
+    // Removed before any message: the old file is back in sight while the user
+    // reads it, and a cancelled download leaves nothing behind.
+    m_target.discard();
+    if (m_stop != Stop::None || result == CURLE_ABORTED_BY_CALLBACK) {
+        return reportStop(szurl);
     }
     if (!m_begun) {
         ReportOpenUrlError(result, szurl, request.errorText());
-        return -1;
+    } else {
+        ReportReadFileError(result, request.errorText());
     }
-    ::unlink(m_localPath.c_str());
-    ReportReadFileError(result, request.errorText());
     return -1;
 }
 
@@ -199,15 +224,15 @@ int download(const std::string& szurl, const char* localName, std::string& local
         showError("sUpdateStruct *pupdateStruct  为 NULL.");
         return -1;
     }
-    std::string path;
+    std::optional<DownloadTarget> target;
     if (localName) {
         std::optional<std::string> inside = installPath(localName);
         if (!inside) {
             return -1;
         }
-        path = std::move(*inside);
+        target.emplace(std::move(*inside));
     } else {
-        switch (newTemporaryFile(path)) {
+        switch (DownloadTarget::newTemporaryFile(target)) {
         case TargetError::None:
             break;
         case TargetError::TempDirectory:
@@ -218,9 +243,9 @@ int download(const std::string& szurl, const char* localName, std::string& local
             return -1;
         }
     }
-    localPath = path;
+    localPath = target->path();
 
-    BodyTransfer transfer(*pupdateStruct, std::move(path), reporting);
+    BodyTransfer transfer(*pupdateStruct, *target, reporting);
     const bool proxied = proxyConfiguredFor(szurl);
     if (traceSteps) {
         platform::debugTrace("qel: int InternetGetFileOnly(...)---InternetGetConnectedState(..)");

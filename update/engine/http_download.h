@@ -8,15 +8,29 @@ struct sUpdateStruct;
 
 // Downloads `szurl` into Update's directory under `localName` (a path relative to
 // it, as an update list writes it; a leading '\' or '/' is dropped, missing
-// folders are created, a name that climbs out of the directory is refused), or
-// into a new temporary file "kiv…" when `localName` is null. `localPath` receives
-// the full local path. Reports the size to the task's row, and speed (KB/s) and
-// progress (0..1) into the record, while it runs. A server's error status is not a
-// failure: its body is stored like any other. Time-outs: downloadTimeouts().
-// Returns 0 when the whole body was received and written; -1 on every failure
-// (after its message has been shown) and on cancellation (`bCancel` of the record
-// or g_bStop, noticed within about 0.1 s even while the server sends nothing; no
-// message, the partial file stays).
+// folders are created, a name that leads out of the directory is refused, see
+// installPath), or into a new temporary file "kiv…" when `localName` is null.
+// `localPath` receives the full local path.
+//
+// A named file is replaced only by a complete body: the bytes go to a hidden
+// file beside it (".NAME.part-XXXXXX", see DownloadTarget) that is renamed over
+// it at the end. On every failure and on cancellation what was written is
+// removed and a file that was there before stays exactly as it was; so does a
+// temporary file's content vanish with it (it stays only after a success).
+//
+// Reports the size to the task's row, and speed (KB/s) and progress (0..1) into
+// the record, while it runs. Time-outs and the slowest accepted transfer:
+// downloadTimeouts(). Returns 0 when the whole body was received and written;
+// -1 on every failure, after its message (caption "错误"):
+// - a status of 400 or more: "InternetOpenUrl 错误.\n网址:%s.\n错误信息:HTTP %d.";
+// - a temporary file's body over DownloadTarget::kTemporaryFileLimit bytes,
+//   announced or counted: reportSizeLimitError;
+// - less than the reserve left free on the disk (platform::FreeSpaceGuard):
+//   "磁盘剩余空间不足,已停止下载.\n文件:%s.";
+// - the network, the local file, a missing record: the messages of
+//   download_messages.h and of the download's own steps;
+// and -1 without a message on cancellation (`bCancel` of the record or g_bStop,
+// noticed within about 0.1 s even while the server sends nothing).
 int InternetGetFileShowOnList(const std::string& szurl, const char* localName,
                               std::string& localPath, sUpdateStruct* pupdateStruct);
 
@@ -24,8 +38,15 @@ int InternetGetFileShowOnList(const std::string& szurl, const char* localName,
 int InternetGetFileOnly(const std::string& szurl, const char* localName, std::string& localPath,
                         sUpdateStruct* pupdateStruct);
 
-// False when the server answers 404 or the URL cannot be opened at all; true for
-// every other answer.
-bool UrlExists(const std::string& url);
+enum class UrlExistence {
+    Exists,  // the server answered with any status but 404
+    Missing, // it answered 404, or the URL could not be opened at all
+    Stopped, // `bCancel` of the task or g_bStop was set while the check ran
+};
+
+// Asks the server for `url` without fetching its body. Polls the task's stop
+// condition (its bCancel and g_bStop) at least every 0.1 s, also while the server
+// is silent, and shows no message.
+UrlExistence UrlExists(const std::string& url, const sUpdateStruct& task);
 
 } // namespace update

@@ -11,6 +11,26 @@ namespace update {
 namespace {
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LittleEndianMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BigEndianMark = "\xFE\xFF";
+
+// The file's text in UTF-8, as its byte-order mark says, else from the legacy
+// code page. Decoded before parsing: a trail byte of a double-byte character may
+// equal ']' and must not end a section name.
+std::string decodedText(std::string_view bytes) {
+    if (bytes.starts_with(kUtf8ByteOrderMark)) {
+        return std::string(bytes.substr(kUtf8ByteOrderMark.size()));
+    }
+    if (bytes.starts_with(kUtf16LittleEndianMark)) {
+        return platform::utf8FromUtf16(bytes.substr(kUtf16LittleEndianMark.size()),
+                                       platform::ByteOrder::LittleEndian);
+    }
+    if (bytes.starts_with(kUtf16BigEndianMark)) {
+        return platform::utf8FromUtf16(bytes.substr(kUtf16BigEndianMark.size()),
+                                       platform::ByteOrder::BigEndian);
+    }
+    return platform::utf8FromLegacy(bytes);
+}
 
 // The profile functions' blanks: ASCII white space and the DOS end-of-file mark.
 bool isBlank(char c) {
@@ -55,14 +75,7 @@ std::string_view withoutEnclosingQuotes(std::string_view value) {
 } // namespace
 
 ProfileFile ProfileFile::fromBytes(std::string_view bytes) {
-    std::string content;
-    if (bytes.starts_with(kUtf8ByteOrderMark)) {
-        content = bytes.substr(kUtf8ByteOrderMark.size());
-    } else {
-        // Decoded before parsing: a trail byte of a double-byte character may
-        // equal ']' and must not end a section name.
-        content = platform::utf8FromLegacy(bytes);
-    }
+    const std::string content = decodedText(bytes);
 
     ProfileFile file;
     std::unordered_set<std::string> sections;

@@ -19,8 +19,9 @@ namespace update {
 //   enclosing quotes (double or single) is stripped from a value;
 // - lines end in LF or CR LF; lines starting with ';' are comments; a line
 //   without '=' names a key that has no value (reads as missing);
-// - the file is in the legacy code page, unless it starts with a UTF-8
-//   byte-order mark, in which case it is UTF-8.
+// - the file is in the legacy code page, unless it starts with a byte-order
+//   mark, as Windows editors write one: then it is UTF-8, UTF-16 little-endian
+//   (FF FE) or UTF-16 big-endian (FE FF), as the mark says.
 // The file is parsed once; each lookup is a hash look-up, so a list with tens of
 // thousands of sections reads in linear time. Any byte sequence is accepted.
 class ProfileFile {

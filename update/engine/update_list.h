@@ -44,11 +44,13 @@ struct CheckedUpdateList {
 };
 
 // Fetches the task's index file and the update list it names for the task's
-// version (or its "other" list), each into a new temporary file, after making
-// Update's directory (appPath(), when set) the process's current directory.
+// version (or its "other" list), each into a new temporary file after UrlExists
+// has found it (else the not-exist message), after making Update's directory
+// (appPath(), when set) the process's current directory.
 // Writes the index URL to the trace log. True with `listPath` (the local copy of
-// the list) and `listUrl`; false after a message has been shown, or when a
-// download was cancelled (no message). Outputs are left alone on false.
+// the list) and `listUrl`; false after a message has been shown, or, without a
+// message, when the task was cancelled (its bCancel or g_bStop) during a download
+// or an existence check. Outputs are left alone on false.
 bool FetchUpdateList(sUpdateStruct& task, std::string& listPath, std::string& listUrl);
 
 // The validation pass run before any entry of a list is executed: reads list0,
@@ -60,9 +62,11 @@ CheckedUpdateList ValidateUpdateList(const ProfileFile& list, const std::string&
                                      const sUpdateStruct& task);
 
 // The final existence test: the `srcfile` of the last entry before the
-// terminator must be a URL that exists. True when it does, and when there are no
-// entries; false after the not-exist message.
-bool LastSourceExists(const std::vector<UpdateListEntry>& entries);
+// terminator must be a URL that exists. Ok when it does, and when there are no
+// entries; Refused after the not-exist message; Cancelled, without a message,
+// when the task's bCancel or g_bStop stopped the check.
+UpdateListResult LastSourceExists(const std::vector<UpdateListEntry>& entries,
+                                  const sUpdateStruct& task);
 
 // Everything between fetching a list and executing it: reads the list file at
 // `listPath` (one parse), runs the validation pass and the final existence test.

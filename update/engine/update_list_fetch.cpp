@@ -41,6 +41,21 @@ bool enterUpdateDirectory() {
     return true;
 }
 
+// Ok when `url` exists; Refused after the not-exist message (also for an empty
+// URL); Cancelled, without a message, when the task was stopped during the check.
+UpdateListResult checkExists(const std::string& url, const sUpdateStruct& task) {
+    switch (url.empty() ? UrlExistence::Missing : UrlExists(url, task)) {
+    case UrlExistence::Exists:
+        return UpdateListResult::Ok;
+    case UrlExistence::Missing:
+        showNotice(notExistText(url));
+        return UpdateListResult::Refused;
+    case UrlExistence::Stopped:
+        return UpdateListResult::Cancelled;
+    }
+    return UpdateListResult::Refused;
+}
+
 // The list URL the index names for `version`, or nullopt after its message.
 std::optional<std::string> listUrlFromIndex(const ProfileFile& index, const std::string& indexUrl,
                                             const std::string& version) {
@@ -70,8 +85,7 @@ bool FetchUpdateList(sUpdateStruct& task, std::string& listPath, std::string& li
         return false;
     }
     const std::string indexUrl = task.url();
-    if (!UrlExists(indexUrl)) {
-        showNotice(notExistText(indexUrl));
+    if (checkExists(indexUrl, task) != UpdateListResult::Ok) {
         return false;
     }
     std::string indexPath;
@@ -84,12 +98,13 @@ bool FetchUpdateList(sUpdateStruct& task, std::string& listPath, std::string& li
     if (!url) {
         return false;
     }
-    std::string path;
-    if (InternetGetFileOnly(*url, nullptr, path, &task) != 0) {
+    // Asked before the download, as for the index: the download itself refuses a
+    // 404 too, but "does not exist" is the message a missing list has always had.
+    if (checkExists(*url, task) != UpdateListResult::Ok) {
         return false;
     }
-    if (!UrlExists(*url)) {
-        showNotice(notExistText(*url));
+    std::string path;
+    if (InternetGetFileOnly(*url, nullptr, path, &task) != 0) {
         return false;
     }
     listPath = std::move(path);
@@ -97,23 +112,19 @@ bool FetchUpdateList(sUpdateStruct& task, std::string& listPath, std::string& li
     return true;
 }
 
-bool LastSourceExists(const std::vector<UpdateListEntry>& entries) {
+UpdateListResult LastSourceExists(const std::vector<UpdateListEntry>& entries,
+                                  const sUpdateStruct& task) {
     if (entries.empty()) {
-        return true; // the list starts with its terminator: nothing was named
+        return UpdateListResult::Ok; // the list starts with its terminator: nothing was named
     }
-    const std::string& srcfile = entries.back().srcfile;
-    if (srcfile.empty() || !UrlExists(srcfile)) {
-        showNotice(notExistText(srcfile));
-        return false;
-    }
-    return true;
+    return checkExists(entries.back().srcfile, task);
 }
 
 CheckedUpdateList CheckUpdateList(const std::filesystem::path& listPath, const std::string& listUrl,
                                   const sUpdateStruct& task) {
     CheckedUpdateList checked = ValidateUpdateList(ProfileFile::load(listPath), listUrl, task);
-    if (checked.result == UpdateListResult::Ok && !LastSourceExists(checked.entries)) {
-        checked.result = UpdateListResult::Refused;
+    if (checked.result == UpdateListResult::Ok) {
+        checked.result = LastSourceExists(checked.entries, task);
     }
     return checked;
 }

@@ -3,7 +3,9 @@
 
 #include "curl_request.h"
 #include "http_download.h"
+#include "process_state.h"
 #include "response_headers.h"
+#include "task_record.h"
 
 namespace update {
 namespace {
@@ -23,15 +25,20 @@ std::size_t onBody(char*, std::size_t, std::size_t, void*) {
 
 } // namespace
 
-bool UrlExists(const std::string& url) {
+UrlExistence UrlExists(const std::string& url, const sUpdateStruct& task) {
     // The platform's default agent name: the program's name.
     CurlRequest request(url, program_invocation_short_name);
     ResponseHeaders headers;
     curl_easy_setopt(request.handle(), CURLOPT_HEADERFUNCTION, &onHeader);
     curl_easy_setopt(request.handle(), CURLOPT_HEADERDATA, &headers);
     curl_easy_setopt(request.handle(), CURLOPT_WRITEFUNCTION, &onBody);
-    request.perform([] { return false; });
-    return headers.isFinal() && headers.status() != 404;
+    const auto stopRequested = [&task] { return task.bCancel.load() || g_bStop.load(); };
+    request.perform(stopRequested);
+    if (stopRequested()) {
+        return UrlExistence::Stopped;
+    }
+    return headers.isFinal() && headers.status() != 404 ? UrlExistence::Exists
+                                                        : UrlExistence::Missing;
 }
 
 } // namespace update

@@ -1,8 +1,11 @@
 // update-tool fetch run as a program: where the file lands, what it prints and
 // its exit code, against a real server on loopback.
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -16,18 +19,24 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::testing::readFile;
+using platform::testing::writeFile;
+using update::download_testing::partFileOf;
 using update::download_testing::pattern;
 using update::test_servers::HttpTestServer;
 using update::test_servers::ScratchDirectory;
 
 using update_tool_test::runTool;
+using update_tool_test::ToolProcess;
+
+constexpr const char* kOldContent = "the file as it was before the fetch";
 
 struct FetchCase {
     const char* name;
     std::string path; // on the server; empty: a port nobody listens on
     std::string file; // FILE argument; "$DIR" stands for the working folder
+    bool oldFile;     // FILE holds kOldContent before the run
     int exitCode;
-    std::string body;    // expected in FILE after the run; empty: no such file
+    std::string body;    // expected in FILE after a run that succeeds
     std::string printed; // expected on standard error
 };
 
@@ -37,6 +46,7 @@ void PrintTo(const FetchCase& c, std::ostream* out) {
 
 class FetchCommandTest : public ::testing::TestWithParam<FetchCase> {};
 
+// A run that fails leaves FILE as it was (or absent), with nothing beside it.
 TEST_P(FetchCommandTest, DownloadsAndExitsWithTheResult) {
     const FetchCase& c = GetParam();
     ScratchDirectory folder;
@@ -52,33 +62,112 @@ TEST_P(FetchCommandTest, DownloadsAndExitsWithTheResult) {
     if (file.starts_with("$DIR")) {
         file.replace(0, 4, folder.path().string());
     }
+    const fs::path landed = fs::path(file).is_absolute() ? fs::path(file) : folder.path() / file;
+    if (c.oldFile) {
+        writeFile(landed, kOldContent);
+    }
 
     const auto run = runTool(UPDATE_TOOL, {"fetch", url, file}, folder.path());
 
     EXPECT_EQ(run.exitCode, c.exitCode) << run.stderrText;
     EXPECT_THAT(run.stderrText, ::testing::HasSubstr(c.printed));
-    const fs::path landed = fs::path(file).is_absolute() ? fs::path(file) : folder.path() / file;
-    if (c.body.empty()) {
-        EXPECT_FALSE(fs::is_regular_file(landed));
-    } else {
+    if (c.exitCode == 0) {
         EXPECT_EQ(readFile(landed), c.body);
+    } else if (c.oldFile) {
+        EXPECT_EQ(readFile(landed), kOldContent);
+    } else {
+        EXPECT_FALSE(fs::is_regular_file(landed));
+    }
+    if (fs::is_directory(landed.parent_path())) {
+        EXPECT_EQ(partFileOf(landed.parent_path(), landed.filename()), fs::path());
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, FetchCommandTest,
-    ::testing::Values(FetchCase{"RelativeFile", "/pattern/300000", "sub/out.bin", 0,
-                                pattern(300000), "100.0% of 292 KB"},
-                      FetchCase{"AbsoluteFile", "/chunked/5000", "$DIR/deep/er/out.bin", 0,
-                                pattern(5000), "saved "},
-                      FetchCase{"ServerErrorBodyIsSaved", "/status/404", "out.bin", 0,
-                                "status 404 body", "100.0% of 0 KB"},
-                      FetchCase{"Unreachable", "", "out.bin", 1, "",
-                                "[错误] InternetOpenUrl 错误.\n网址:"},
-                      FetchCase{"BrokenBody", "/drop/100000/500", "out.bin", 1, "",
-                                "[错误] InternetReadFile 错误.\n 错误信息:"},
-                      FetchCase{"NotAFile", "/pattern/10", "$DIR/", 2, "", "does not name a file"}),
+    ::testing::Values(
+        FetchCase{"RelativeFile", "/pattern/300000", "sub/out.bin", true, 0, pattern(300000),
+                  "100.0% of 292 KB"},
+        FetchCase{"AbsoluteFile", "/chunked/5000", "$DIR/deep/er/out.bin", false, 0, pattern(5000),
+                  "saved "},
+        // Regression: the error page became FILE and the run counted as a success.
+        FetchCase{"ServerErrorStatus", "/status/404", "out.bin", true, 1, "",
+                  ".\n错误信息:HTTP 404."},
+        FetchCase{"Unreachable", "", "out.bin", true, 1, "", "[错误] InternetOpenUrl 错误.\n网址:"},
+        FetchCase{"BrokenBody", "/drop/100000/500", "out.bin", true, 1, "",
+                  "[错误] InternetReadFile 错误.\n 错误信息:"},
+        FetchCase{"NotAFile", "/pattern/10", "$DIR/", false, 2, "", "does not name a file"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// Regression: Ctrl-C ended the tool in the middle of writing FILE. Either
+// signal now cancels the download: FILE stays as it was, nothing is left beside
+// it, and the exit code says the fetch did not happen.
+TEST(FetchCommand, InterruptOrTerminateCancelsAndKeepsTheOldFile) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        ScratchDirectory folder;
+        std::string error;
+        const auto server = update::test_servers::startFaultServer(folder.path(), error);
+        ASSERT_TRUE(server) << error;
+        const fs::path file = folder.path() / "out.bin";
+        writeFile(file, kOldContent);
+        // 8 MB at 64 KB every 50 ms: far from done when the signal comes.
+        ToolProcess tool(UPDATE_TOOL, {"fetch", server->url("/slow/8388608/65536/50"), file},
+                         folder.path());
+        ASSERT_TRUE(tool.started());
+        std::error_code ignored;
+        for (int i = 0; i < 500; ++i) {
+            const fs::path part = partFileOf(folder.path(), "out.bin");
+            if (!part.empty() && fs::file_size(part, ignored) > 0) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_NE(partFileOf(folder.path(), "out.bin"), fs::path());
+        const auto signalled = std::chrono::steady_clock::now();
+        tool.signal(signal);
+        const auto run = tool.wait(10);
+        EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(3));
+        EXPECT_EQ(run.exitCode, 1) << run.stderrText;
+        EXPECT_THAT(run.stderrText, ::testing::HasSubstr("update-tool fetch: cancelled"));
+        EXPECT_EQ(readFile(file), kOldContent);
+        EXPECT_EQ(partFileOf(folder.path(), "out.bin"), fs::path());
+    }
+}
+
+// A download stops before it fills the disk: run in a mount namespace of its own
+// on a 32 MB tmpfs (its reserve: 5 %), a 64 MB body is refused with the disk
+// message, and the old file stays. The shell lists the folder and prints the
+// file before the namespace, and with it the tmpfs, goes away.
+TEST(FetchCommand, StopsBeforeTheDiskIsFull) {
+    ScratchDirectory folder;
+    const fs::path disk = folder.path() / "disk";
+    fs::create_directories(disk);
+    const auto probe = runTool(
+        "/usr/bin/unshare",
+        {"-m", "sh", "-c", "mount -t tmpfs -o size=1m tmpfs \"$0\"", disk.string()}, folder.path());
+    if (probe.exitCode != 0) {
+        GTEST_SKIP() << "no private mount namespace with a tmpfs here: " << probe.stderrText;
+    }
+    std::string error;
+    const auto server = update::test_servers::startFaultServer(folder.path(), error);
+    ASSERT_TRUE(server) << error;
+    const std::string script = "mount -t tmpfs -o size=32m tmpfs \"$0\" || exit 99\n"
+                               "printf '%s' \"$3\" > \"$0/f\"\n"
+                               "\"$1\" fetch \"$2\" \"$0/f\"\n"
+                               "code=$?\n"
+                               "ls -A \"$0\"\n"
+                               "cat \"$0/f\"\n"
+                               "exit $code\n";
+    const auto run = runTool("/usr/bin/unshare",
+                             {"-m", "sh", "-c", script, disk.string(), UPDATE_TOOL,
+                              server->url("/pattern/67108864"), kOldContent},
+                             folder.path());
+    EXPECT_EQ(run.exitCode, 1) << run.stderrText;
+    EXPECT_THAT(run.stderrText, ::testing::HasSubstr("[错误] 磁盘剩余空间不足,已停止下载.\n文件:" +
+                                                     (disk / "f").string() + "."));
+    EXPECT_EQ(run.stdoutText, std::string("f\n") + kOldContent);
+}
 
 TEST(FetchCommand, WrongArgumentCountIsAUsageError) {
     ScratchDirectory folder;

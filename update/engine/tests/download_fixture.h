@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +36,28 @@ inline std::string pattern(std::size_t count) {
 
 using platform::testing::readFile;
 using platform::testing::writeFile;
+
+// The names in `folder`, sorted: shows what a download left behind, hidden
+// files included.
+inline std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The file ".NAME.part-XXXXXX" a download into `folder`/`name` is writing;
+// empty when there is none.
+inline fs::path partFileOf(const fs::path& folder, const std::string& name) {
+    for (const std::string& entry : namesIn(folder)) {
+        if (entry.starts_with("." + name + ".part-")) {
+            return folder / entry;
+        }
+    }
+    return {};
+}
 
 // Collects the debug trace lines while it lives.
 class TraceRecorder {

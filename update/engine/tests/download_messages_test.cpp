@@ -1,4 +1,4 @@
-// The texts of the two network error messages.
+// The texts of the download error messages.
 #include "update/engine/download_messages.h"
 
 #include <vector>
@@ -30,6 +30,19 @@ TEST(DownloadMessages, ReadFileShowsTheTextOrElseTheCode) {
     EXPECT_EQ(presenter.shown(), (std::vector<ShownMessage>{
                                      error("InternetReadFile 错误.\n 错误信息:transfer closed."),
                                      error("InternetReadFile 错误.\n 错误号:18.")}));
+}
+
+TEST(DownloadMessages, StatusDiskAndSizeMessagesNameWhatFailed) {
+    RecordingPresenter presenter;
+    update::reportHttpStatusError("http://h/a.zip", 404);
+    update::reportDiskReserveError("/games/a.zip");
+    update::reportSizeLimitError("http://h/index.ini", 16777216);
+    EXPECT_EQ(
+        presenter.shown(),
+        (std::vector<ShownMessage>{
+            error("InternetOpenUrl 错误.\n网址:http://h/a.zip.\n错误信息:HTTP 404."),
+            error("磁盘剩余空间不足,已停止下载.\n文件:/games/a.zip."),
+            error("文件超过大小上限,已停止下载.\n网址:http://h/index.ini.\n上限:16777216字节.")}));
 }
 
 } // namespace

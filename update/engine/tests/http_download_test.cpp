@@ -87,6 +87,7 @@ TEST_P(BodyTest, IsStoredWholeAndReported) {
     ASSERT_EQ(InternetGetFileShowOnList(url, "out.bin", m_localPath, &m_record), 0);
 
     EXPECT_EQ(readFile(appFolder() / "out.bin"), c.body);
+    EXPECT_EQ(namesIn(appFolder()), std::vector<std::string>{"out.bin"});
     EXPECT_EQ(log.calls(), std::vector<std::string>{"size 2 " + std::to_string(c.sizeKb)});
     EXPECT_EQ(m_record.fProgress.load(), c.lengthAnnounced ? 1.0f : 0.25f);
     EXPECT_EQ(m_record.dSpeed.load(), 0.0);
@@ -102,10 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"UnderOneKb", false, "/pattern/1023", pattern(1023), 0, true},
         BodyCase{"NoContentLength", false, "/nolength/123456", pattern(123456), 0, false},
         BodyCase{"Chunked", false, "/chunked/123456", pattern(123456), 0, false},
-        BodyCase{"Redirected", false, "/redirect/302?to=/pattern/5000", pattern(5000), 4, true},
-        BodyCase{"NotFoundBody", false, "/status/404", "status 404 body", 0, true},
-        BodyCase{"ServerErrorBody", false, "/status/500", "status 500 body", 0, true},
-        BodyCase{"ForbiddenBody", false, "/status/403", "status 403 body", 0, true}),
+        BodyCase{"Redirected", false, "/redirect/302?to=/pattern/5000", pattern(5000), 4, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // While a slow body arrives, the record shows a speed and a growing fraction, as
@@ -242,7 +240,7 @@ struct LocalFailureCase {
     const char* name;
     const char* tmpdir;    // TMPDIR during the download
     const char* localName; // null: a temporary file
-    std::string message;   // "$PATH" stands for the local path
+    std::string message;   // "$APP" stands for Update's directory
 };
 
 void PrintTo(const LocalFailureCase& c, std::ostream* out) {
@@ -256,29 +254,69 @@ class LocalFailureTest : public DownloadTest,
 TEST_P(LocalFailureTest, EndsWithAMessage) {
     const LocalFailureCase& c = GetParam();
     writeFile(appFolder() / "blocker", "a file where a folder should be");
+    fs::create_directories(appFolder() / "folder");
     const ScopedEnvironment tmpdir("TMPDIR", c.tmpdir);
     for (const bool onList : {true, false}) {
         const auto run = onList ? InternetGetFileShowOnList : InternetGetFileOnly;
         EXPECT_EQ(run(faultUrl("/pattern/10"), c.localName, m_localPath, &m_record), -1);
     }
     std::string message = c.message;
-    if (const auto at = message.find("$PATH"); at != std::string::npos) {
-        message.replace(at, 5, (appFolder() / "blocker/file.bin").string());
+    if (const auto at = message.find("$APP"); at != std::string::npos) {
+        message.replace(at, 4, appFolder().string());
     }
     EXPECT_EQ(shown(), std::vector<ShownMessage>(2, error(message)));
+    EXPECT_EQ(namesIn(appFolder()), (std::vector<std::string>{"blocker", "folder"}));
+    EXPECT_TRUE(fs::is_empty(appFolder() / "folder"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, LocalFailureTest,
-    ::testing::Values(LocalFailureCase{"NoTemporaryDirectory", "/nonexistent/folder", nullptr,
-                                       "获取临时文件路径出错."},
-                      LocalFailureCase{"NoTemporaryName", "/proc", nullptr, "获取临时文件名出错."},
-                      LocalFailureCase{"FolderIsAFile", nullptr, "blocker\\file.bin",
-                                       "无法打开本地文件.\n文件:$PATH.\n错误信息:Not a directory."},
-                      LocalFailureCase{
-                          "OutsideUpdatesDirectory", nullptr, "data\\..\\..\\escape.bin",
-                          "本地文件名不能指向更新目录之外.\n文件名:data\\..\\..\\escape.bin."}),
+    ::testing::Values(
+        LocalFailureCase{"NoTemporaryDirectory", "/nonexistent/folder", nullptr,
+                         "获取临时文件路径出错."},
+        LocalFailureCase{"NoTemporaryName", "/proc", nullptr, "获取临时文件名出错."},
+        LocalFailureCase{
+            "FolderIsAFile", nullptr, "blocker\\file.bin",
+            "无法打开本地文件.\n文件:$APP/blocker/file.bin.\n错误信息:Not a directory."},
+        // Found before the body is fetched, not when it is to be renamed.
+        LocalFailureCase{"DestinationIsAFolder", nullptr, "folder",
+                         "无法打开本地文件.\n文件:$APP/folder.\n错误信息:Is a directory."},
+        LocalFailureCase{"OutsideUpdatesDirectory", nullptr, "data\\..\\..\\escape.bin",
+                         "本地文件名不能指向更新目录之外.\n文件名:data\\..\\..\\escape.bin."}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// A replaced file keeps its permission bits, as writing into it kept them; a
+// link inside Update's directory keeps pointing where it did, at the new file.
+TEST_F(DownloadTest, ReplacingKeepsPermissionsAndLinks) {
+    writeFile(appFolder() / "run.sh", "old");
+    fs::permissions(appFolder() / "run.sh", fs::perms(0750));
+    writeFile(appFolder() / "data/real.bin", "old");
+    fs::create_symlink("data/real.bin", appFolder() / "link.bin");
+    ASSERT_EQ(InternetGetFileOnly(faultUrl("/pattern/3000"), "run.sh", m_localPath, &m_record), 0);
+    ASSERT_EQ(InternetGetFileOnly(faultUrl("/pattern/4000"), "link.bin", m_localPath, &m_record),
+              0);
+    EXPECT_EQ(readFile(appFolder() / "run.sh"), pattern(3000));
+    EXPECT_EQ(fs::status(appFolder() / "run.sh").permissions(), fs::perms(0750));
+    EXPECT_TRUE(fs::is_symlink(appFolder() / "link.bin"));
+    EXPECT_EQ(readFile(appFolder() / "data/real.bin"), pattern(4000));
+    EXPECT_EQ(namesIn(appFolder()), (std::vector<std::string>{"data", "link.bin", "run.sh"}));
+    EXPECT_EQ(namesIn(appFolder() / "data"), std::vector<std::string>{"real.bin"});
+}
+
+// The hidden file beside the destination must itself be a valid name: the
+// destination's name is cut, between characters, to leave room for the rest.
+TEST_F(DownloadTest, LongestFileNameIsReplacedToo) {
+    std::string name;
+    while (name.size() < 255) {
+        name += "数"; // three bytes each: 85 of them fill a file name exactly
+    }
+    writeFile(appFolder() / name, "old");
+    ASSERT_EQ(InternetGetFileOnly(faultUrl("/pattern/3000"), name.c_str(), m_localPath, &m_record),
+              0);
+    EXPECT_EQ(readFile(appFolder() / name), pattern(3000));
+    EXPECT_EQ(namesIn(appFolder()), std::vector<std::string>{name});
+    EXPECT_TRUE(shown().empty());
+}
 
 TEST_F(DownloadTest, WithoutATaskRecordNothingIsFetched) {
     for (const auto run : {InternetGetFileShowOnList, InternetGetFileOnly}) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,18 @@ std::string caseName(const ::testing::TestParamInfo<Case>& test) {
 
 std::string gbk(const std::string& utf8) {
     return platform::legacyFromUtf8(utf8);
+}
+
+// The bytes Windows editors write for `text` in UTF-16: the byte-order mark and
+// then every code unit in that order.
+std::string utf16(std::u16string_view text, bool bigEndian, bool withMark = true) {
+    std::string bytes;
+    for (const char16_t unit : withMark ? u"\uFEFF" + std::u16string(text) : std::u16string(text)) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
 }
 
 class ProfileFileTextTest : public ::testing::TestWithParam<TextCase> {};
@@ -84,6 +97,17 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"TrailByteIsNoBracket", gbk("[a]\n[乚\nk=v\n"), "a", "k", "v"},
         TextCase{"Utf8WithByteOrderMarkNotConverted", "\xEF\xBB\xBF[配置]\n键=值\n", "配置", "键",
                  "值"},
+        TextCase{"Utf16LittleEndianWithMark", utf16(u"[配置]\r\n键=值\r\n", false), "配置", "键",
+                 "值"},
+        TextCase{"Utf16BigEndianWithMark", utf16(u"[配置]\r\n键=值\r\n", true), "配置", "键", "值"},
+        TextCase{"Utf16OutsideTheBasicPlane", utf16(u"[a]\nk=\U0001F600\n", false), "a", "k",
+                 "\xF0\x9F\x98\x80"},
+        // Without its mark the file is the legacy code page, as before: no section.
+        TextCase{"Utf16WithoutMarkIsNotGuessed", utf16(u"[a]\nk=v\n", false, false), "a", "k",
+                 kDefault},
+        // A lone surrogate cannot hide the lines after it.
+        TextCase{"Utf16LoneSurrogateBecomesReplacement", utf16(u"[a]\nk=\xD800\nj=2\n", true), "a",
+                 "k", "\xEF\xBF\xBD"},
         TextCase{"InvalidLegacyBytesBecomeReplacement", "[a]\nk=\x81\n", "a", "k", "\xEF\xBF\xBD"}),
     caseName<TextCase>);
 

@@ -2,12 +2,15 @@
 // real HTTP server on loopback.
 #include "update/engine/update_list.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -212,6 +215,17 @@ TEST_F(UpdateListServerTest, MissingListGivesNotExistMessageWithListUrl) {
     EXPECT_EQ(newTraceLines(), indexUrl + "\r\n");
 }
 
+// Regression: the error page of an index was read as the index, and the user
+// was told its "other" key was wrong.
+TEST_F(UpdateListServerTest, IndexAnsweredWithAnErrorStatusIsNotRead) {
+    const std::string indexUrl = m_server->url("/status/500");
+    const FetchRun run = fetchList(indexUrl);
+    EXPECT_FALSE(run.fetched);
+    EXPECT_EQ(run.shown, std::vector<ShownMessage>{error("InternetOpenUrl 错误.\n网址:" + indexUrl +
+                                                         ".\n错误信息:HTTP 500.")});
+    EXPECT_EQ(newTraceLines(), "");
+}
+
 TEST_F(UpdateListServerTest, ListUrlLongerThanItsBufferIsRefused) {
     const std::string longUrl = url(std::string(998, 'x'));
     const std::string indexUrl = publish("index.ini", "[config]\nother=" + longUrl + "\n");
@@ -228,6 +242,97 @@ TEST_F(UpdateListServerTest, UnreachableIndexHostGivesNotExistMessage) {
     const FetchRun run = fetchList(indexUrl);
     EXPECT_FALSE(run.fetched);
     EXPECT_EQ(run.shown, std::vector<ShownMessage>{notice(notExist(indexUrl))});
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Sets the task's cancel flag, or the process-wide stop, 0.3 s after it is made;
+// its destructor waits for that and clears the stop again.
+class DelayedStop {
+public:
+    DelayedStop(update::sUpdateStruct& task, bool global)
+        : m_thread([this, &task, global] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            m_stoppedAt = Clock::now().time_since_epoch().count();
+            (global ? update::g_bStop : task.bCancel) = true;
+        }) {}
+    ~DelayedStop() {
+        join();
+        update::g_bStop = false;
+    }
+    DelayedStop(const DelayedStop&) = delete;
+    DelayedStop& operator=(const DelayedStop&) = delete;
+
+    // Waits for the stop; returns how long ago it was set.
+    Clock::duration sinceStop() {
+        const auto now = Clock::now();
+        join();
+        return now - Clock::time_point(Clock::duration(m_stoppedAt.load()));
+    }
+
+private:
+    void join() {
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+
+    std::atomic<Clock::rep> m_stoppedAt{0};
+    std::thread m_thread;
+};
+
+struct StopCase {
+    const char* name;
+    bool silentIndex; // else the index names a list whose server is silent
+    bool global;      // g_bStop, else the task's bCancel
+};
+
+class UpdateListStopTest : public UpdateListServerTest,
+                           public ::testing::WithParamInterface<StopCase> {};
+
+// Regression: the existence checks could not be stopped, so a cancel waited for
+// a silent server until the time-out and then said the URL did not exist.
+TEST_P(UpdateListStopTest, AStoppedFetchEndsSoonWithoutAMessage) {
+    const StopCase& c = GetParam();
+    const std::string silent = m_server->url("/silent");
+    const std::string indexUrl =
+        c.silentIndex ? silent : publish("index.ini", "[config]\nother=" + silent + "\n");
+    RecordingPresenter presenter;
+    update::sUpdateStruct task;
+    update::setWireText(task.g_url, indexUrl);
+    std::string listPath = "untouched";
+    std::string listUrl;
+    DelayedStop stop(task, c.global);
+    EXPECT_FALSE(update::FetchUpdateList(task, listPath, listUrl));
+    // About 0.1 s; the margin is for a busy machine.
+    EXPECT_LT(stop.sinceStop(), std::chrono::seconds(3));
+    EXPECT_TRUE(presenter.shown().empty());
+    EXPECT_EQ(listPath, "untouched");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UpdateListStopTest,
+                         ::testing::Values(StopCase{"IndexCheckByTask", true, false},
+                                           StopCase{"IndexCheckByStop", true, true},
+                                           StopCase{"ListCheckByTask", false, false}),
+                         [](const ::testing::TestParamInfo<StopCase>& test) {
+                             return test.param.name;
+                         });
+
+// The final existence test, stopped while the last source's server is silent,
+// ends the check as cancelled, without a message.
+TEST_F(UpdateListServerTest, AStoppedLastSourceCheckIsCancelled) {
+    const std::string listUrl =
+        publish("list.ini", "[list0]\naction=2\nsrcfile=" + m_server->url("/silent") +
+                                "\ndestfile=g.zip\n[list1]\naction=0\n");
+    const fs::path listPath = m_temporaryDirectory.path() / "list.ini";
+    fs::copy_file(m_webRoot.path() / "list.ini", listPath);
+    RecordingPresenter presenter;
+    update::sUpdateStruct task;
+    DelayedStop stop(task, false);
+    const CheckedUpdateList checked = update::CheckUpdateList(listPath, listUrl, task);
+    EXPECT_LT(stop.sinceStop(), std::chrono::seconds(3));
+    EXPECT_EQ(checked.result, UpdateListResult::Cancelled);
+    EXPECT_TRUE(presenter.shown().empty());
 }
 
 // Going on in the wrong directory would install the update's files there.

@@ -1,7 +1,10 @@
 // UrlExists against real servers on loopback: only a 404 or no answer at all
-// counts as missing.
+// counts as missing, and a stop ends the check at once.
+#include <atomic>
+#include <chrono>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -33,7 +36,8 @@ TEST_P(UrlExistsTest, AnswersByStatus) {
     } else {
         url = c.nginx ? nginxUrl(c.path) : faultUrl(c.path);
     }
-    EXPECT_EQ(UrlExists(url), c.exists) << url;
+    EXPECT_EQ(UrlExists(url, m_record), c.exists ? UrlExistence::Exists : UrlExistence::Missing)
+        << url;
     EXPECT_TRUE(shown().empty());
 }
 
@@ -49,6 +53,44 @@ INSTANTIATE_TEST_SUITE_P(
                       ExistsCase{"RedirectToMissing", false, "/redirect/301?to=/status/404", false},
                       ExistsCase{"Unreachable", false, "", false}),
     [](const auto& test) { return std::string(test.param.name); });
+
+enum class Flag { TaskCancel, GlobalStop };
+
+class UrlExistsStopTest : public DownloadTest, public ::testing::WithParamInterface<Flag> {};
+
+// Regression: the check could not be stopped, so Ctrl-C waited for a silent
+// server until the time-out and then reported the URL as missing.
+TEST_P(UrlExistsStopTest, EndsSoonAfterAStopWhileTheServerIsSilent) {
+    using Clock = std::chrono::steady_clock;
+    setDownloadTimeouts({std::chrono::milliseconds(5000), std::chrono::seconds(60)});
+    const std::string url = faultUrl("/silent");
+    std::atomic<Clock::rep> stoppedAt{0};
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stoppedAt = Clock::now().time_since_epoch().count();
+        (GetParam() == Flag::TaskCancel ? m_record.bCancel : g_bStop) = true;
+    });
+    const UrlExistence existence = UrlExists(url, m_record);
+    const auto endedAt = Clock::now();
+    stopper.join();
+    EXPECT_EQ(existence, UrlExistence::Stopped);
+    // About 0.1 s; the margin is for a busy machine.
+    EXPECT_LT(endedAt - Clock::time_point(Clock::duration(stoppedAt.load())),
+              std::chrono::seconds(3));
+    EXPECT_TRUE(shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, UrlExistsStopTest,
+                         ::testing::Values(Flag::TaskCancel, Flag::GlobalStop),
+                         [](const auto& test) {
+                             return std::string(test.param == Flag::TaskCancel ? "ByTask"
+                                                                               : "ByStop");
+                         });
+
+TEST_F(DownloadTest, UrlExistsAsksNothingOnceStopped) {
+    m_record.bCancel = true;
+    EXPECT_EQ(UrlExists(faultUrl("/status/200"), m_record), UrlExistence::Stopped);
+}
 
 } // namespace
 } // namespace update::download_testing
