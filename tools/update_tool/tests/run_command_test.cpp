@@ -109,22 +109,25 @@ TEST_F(RunCommandTest, AMissingUnpackingLibraryIsReported) {
     EXPECT_THAT(run.stderrText, HasSubstr("[] 动态库加载,返回文件解压进度函数失败!"));
 }
 
-TEST_F(RunCommandTest, InterruptStopsTheTaskAndDeletesThePartialDownload) {
+TEST_F(RunCommandTest, InterruptStopsTheTaskAndKeepsTheOldFile) {
     // 8 MB at 64 KB every 50 ms: far from done when the signal comes.
     publishList({{"2", m_server->url("/slow/8388608/65536/50?f.zip"), "big.zip", ""}});
+    writeFile(m_install / "big.zip", "the old archive");
     ToolProcess tool(UPDATE_TOOL, runArgs(), m_scratch.path());
     ASSERT_TRUE(tool.started());
-    for (int i = 0; i < 500 && !fs::exists(m_install / "big.zip"); ++i) {
+    using update::download_testing::partFileOf;
+    for (int i = 0; i < 500 && partFileOf(m_install, "big.zip").empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ASSERT_TRUE(fs::exists(m_install / "big.zip"));
+    ASSERT_FALSE(partFileOf(m_install, "big.zip").empty());
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const auto interrupted = std::chrono::steady_clock::now();
     tool.signal(SIGINT);
     const auto run = tool.wait(10);
     EXPECT_EQ(run.exitCode, 1) << run.stderrText;
     EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(3));
-    EXPECT_FALSE(fs::exists(m_install / "big.zip"));
+    EXPECT_EQ(readFile(m_install / "big.zip"), "the old archive");
+    EXPECT_EQ(partFileOf(m_install, "big.zip"), fs::path());
 }
 
 std::string repeated(const std::string& text, int times) {

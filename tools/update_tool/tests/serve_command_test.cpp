@@ -243,7 +243,7 @@ TEST_F(ServeTest, GarbageAndTextsWithoutNulAreRefusedWithoutCrashOrStall) {
         Contains("qel: lobby link closed in the middle of a task record; 544 bytes dropped"));
 }
 
-TEST_F(ServeTest, InterruptStopsEveryTaskAndDeletesThePartialDownload) {
+TEST_F(ServeTest, InterruptStopsEveryTaskAndKeepsTheOldFile) {
     writeFile(folder("web") / "index-big.ini",
               "[config]\r\nother=" + m_server->url("/list-big.ini") + "\r\n");
     writeFile(folder("web") / "list-big.ini",
@@ -253,18 +253,21 @@ TEST_F(ServeTest, InterruptStopsEveryTaskAndDeletesThePartialDownload) {
                                     {"--wait-reports", "1"},
                                     {"--task", "2:大的:1.0:" + m_server->url("/index-big.ini")},
                                     task(3, "三号", 0)}));
+    writeFile(folder("install") / "big.zip", "the old archive");
     auto serve = startServe();
-    for (int i = 0; i < 500 && !fs::exists(folder("install") / "big.zip"); ++i) {
+    using update::download_testing::partFileOf;
+    for (int i = 0; i < 500 && partFileOf(folder("install"), "big.zip").empty(); ++i) {
         std::this_thread::sleep_for(10ms);
     }
-    ASSERT_TRUE(fs::exists(folder("install") / "big.zip"));
+    ASSERT_FALSE(partFileOf(folder("install"), "big.zip").empty());
     std::this_thread::sleep_for(200ms);
     const auto interrupted = Clock::now();
     serve->signal(SIGINT);
     const ToolRun run = serve->wait(10);
     EXPECT_LT(Clock::now() - interrupted, 3s);
     EXPECT_EQ(run.exitCode, 1) << run.stderrText;
-    EXPECT_FALSE(fs::exists(folder("install") / "big.zip"));
+    EXPECT_EQ(platform::testing::readFile(folder("install") / "big.zip"), "the old archive");
+    EXPECT_EQ(partFileOf(folder("install"), "big.zip"), fs::path());
     EXPECT_THAT(linesOf(run.stdoutText), ElementsAre("ended room=1 result=completed name=一号",
                                                      "ended room=3 result=cancelled name=三号",
                                                      "ended room=2 result=cancelled name=大的"));

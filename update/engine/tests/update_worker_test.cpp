@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "download_fixture.h"
 #include "platform/testing/test_files.h"
 #include "platform/text_codec.h"
 #include "recording_ports.h"
@@ -148,15 +149,16 @@ TEST_F(UpdateWorkerTest, AFailedDownloadDoesNotStopTheTask) {
     EXPECT_TRUE(fs::is_directory(m_install / "after"));
 }
 
-TEST_F(UpdateWorkerTest, CancellingADownloadDeletesThePartialFileAndLeavesTheRow) {
+TEST_F(UpdateWorkerTest, CancellingADownloadKeepsTheOldFileAndLeavesTheRow) {
     // 2 MB at 64 KB every 50 ms: the download runs long enough to be cancelled.
     publishList({"3|" + url("/slow/2097152/65536/50") + "?f.zip|f.zip|DEC",
                  "1|" + url("/index.ini") + "|after|CRE"});
+    writeFile(m_install / "f.zip", "the archive of the last update");
     ManualTarget owner;
     m_record->pOwner = &owner;
     m_record->nListIndex = 0;
     std::thread canceller([this] {
-        for (int i = 0; i < 500 && !fs::exists(m_install / "f.zip"); ++i) {
+        for (int i = 0; i < 500 && download_testing::partFileOf(m_install, "f.zip").empty(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -166,7 +168,8 @@ TEST_F(UpdateWorkerTest, CancellingADownloadDeletesThePartialFileAndLeavesTheRow
     TaskSupervisorThread(m_record);
     canceller.join();
 
-    EXPECT_FALSE(fs::exists(m_install / "f.zip"));
+    EXPECT_EQ(readFile(m_install / "f.zip"), "the archive of the last update");
+    EXPECT_EQ(download_testing::partFileOf(m_install, "f.zip"), fs::path());
     EXPECT_FALSE(fs::exists(m_install / "after"));
     EXPECT_THAT(m_presenter.shown(), IsEmpty());
     EXPECT_LT(m_record->fProgress, 1.0f);
