@@ -13,7 +13,7 @@ KeyChange& SectionChange::change(std::string_view key) {
         return m_keys[*position];
     }
     m_index.add(key, m_keys.size());
-    return m_keys.emplace_back(KeyChange{std::string(key), std::nullopt});
+    return m_keys.emplace_back(KeyChange{std::string(key), false, std::nullopt});
 }
 
 void SectionChange::set(std::string_view spelling, std::string_view key, std::string_view value) {
@@ -27,7 +27,9 @@ void SectionChange::set(std::string_view spelling, std::string_view key, std::st
 }
 
 void SectionChange::eraseKey(std::string_view key) {
-    change(key).value.reset();
+    KeyChange& erased = change(key);
+    erased.erased = true;
+    erased.value.reset();
 }
 
 void SectionChange::erase() {

@@ -9,9 +9,11 @@
 
 namespace config_store {
 
-// A key's net change: its last value, or none when it was erased last.
+// A key's net change: whether it was erased (whatever the file holds of it goes
+// first), and its last value, or none when it was erased last.
 struct KeyChange {
     std::string name;
+    bool erased = false;
     std::optional<std::string> value;
 };
 

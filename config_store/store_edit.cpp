@@ -143,15 +143,16 @@ void TextEditor::changeKeys(const FileSection& section, const SectionChange& cha
             return;
         }
         const KeyChange& key = keys[*position];
-        if (!key.value) {
+        if (key.erased) {
             m_removed[line] = true; // every line of it, so no later duplicate takes over
         } else if (!found[*position]) {
             replaceValue(line, *key.value); // only the first line counts on reading
         }
         found[*position] = true;
     });
+    // A key erased and set again is new, as in the store: spelled anew, placed last.
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (keys[i].value && !found[i]) {
+        if (keys[i].value && (keys[i].erased || !found[i])) {
             std::string text;
             appendKeyLine(text, keys[i]);
             m_insertions.push_back(Insertion{lastOfFirstSpan, std::move(text)});

@@ -68,6 +68,12 @@ const EditCase kEditCases[] = {
      [](Store& s) { s.setValue("A", "k", "3"); }, "[A]\nk=3\n[a]\nK=2\n"},
     {"ErasedKeyLosesEveryDuplicate", "[A]\nk=1\nother=x\n[a]\nK=2\n",
      [](Store& s) { s.eraseKey("A", "k"); }, "[A]\nother=x\n[a]\n"},
+    {"ErasedKeyWrittenAgainIsANewKey", "[A]\nKey=1\nx=2\n; c\n",
+     [](Store& s) {
+         s.eraseKey("A", "key");
+         s.setValue("A", "KEY", "3");
+     },
+     "[A]\nx=2\nKEY=3\n; c\n"},
     {"ErasedSectionLosesEveryHeaderAndKey",
      "; head\n[A]\nx=1\n; kept\nno separator\n[B]\ny=2\n[a]\nz=3\n",
      [](Store& s) { s.eraseSection("a"); }, "; head\n; kept\nno separator\n[B]\ny=2\n"},
