@@ -228,6 +228,11 @@ std::string TextEditor::result() {
     if (!m_appended.empty()) {
         put(std::string_view(m_appended).substr(wroteLine ? 0 : m_lineEnd.size()));
     }
+    if (m_byteOrderMark.empty() && out.starts_with(kByteOrderMark)) {
+        // A line that began with the mark's bytes is first now, and reading would drop
+        // them as a mark: a mark of its own keeps them part of the line.
+        out.insert(0, kByteOrderMark);
+    }
     return out;
 }
 
