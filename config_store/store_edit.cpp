@@ -166,8 +166,8 @@ void TextEditor::replaceValue(std::size_t line, std::string_view value) {
     const StoreLine& old = m_lines[line];
     const std::string_view oldValue = m_meanings[line].value;
     const std::size_t blanks = std::min(oldValue.find_first_not_of(" \t"), oldValue.size());
-    std::string text(old.raw.substr(0, static_cast<std::size_t>(oldValue.data() - old.raw.data()) +
-                                           blanks));
+    std::string text(
+        old.raw.substr(0, static_cast<std::size_t>(oldValue.data() - old.raw.data()) + blanks));
     appendEscaped(text, value, FieldKind::Value);
     text += old.raw.substr(old.content.size());
     m_removed[line] = true;
@@ -195,9 +195,8 @@ void TextEditor::appendKeyLine(std::string& out, const KeyChange& key) const {
 }
 
 std::string TextEditor::result() {
-    std::stable_sort(
-        m_insertions.begin(), m_insertions.end(),
-        [](const Insertion& a, const Insertion& b) { return a.after < b.after; });
+    std::stable_sort(m_insertions.begin(), m_insertions.end(),
+                     [](const Insertion& a, const Insertion& b) { return a.after < b.after; });
     std::size_t size = m_textSize + m_appended.size();
     for (const Insertion& insertion : m_insertions) {
         size += insertion.text.size();

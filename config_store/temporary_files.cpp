@@ -36,13 +36,14 @@ std::filesystem::path temporaryPathBeside(const std::filesystem::path& target) {
     // share a temporary file.
     static std::atomic<unsigned> counter{0};
     std::filesystem::path temporary = target;
-    temporary += std::string(kTemporaryInfix) + std::to_string(::getpid()) + "-" +
-                 std::to_string(++counter);
+    temporary +=
+        std::string(kTemporaryInfix) + std::to_string(::getpid()) + "-" + std::to_string(++counter);
     return temporary;
 }
 
 bool isTemporaryNameOf(std::string_view name, std::string_view targetName) {
-    if (!name.starts_with(targetName) || !name.substr(targetName.size()).starts_with(kTemporaryInfix)) {
+    if (!name.starts_with(targetName) ||
+        !name.substr(targetName.size()).starts_with(kTemporaryInfix)) {
         return false;
     }
     const std::string_view numbers = name.substr(targetName.size() + kTemporaryInfix.size());

@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The same input always makes the same changes, so a crash can be replayed.
     std::minstd_rand random(static_cast<std::uint32_t>(std::hash<std::string_view>()(input)));
-    config_store::store_checks::makeRandomChanges(store,
-                                                  [&random](std::size_t n) { return random() % n; });
+    config_store::store_checks::makeRandomChanges(
+        store, [&random](std::size_t n) { return random() % n; });
     const std::string edited = config_store::editStoreText(input, store.changes());
     if (!config_store::store_checks::contentDifference(store, config_store::parseStoreText(edited))
              .empty()) {

@@ -204,10 +204,10 @@ TEST(ConfigStoreSaveTest, SaveRemovesWhatKilledSavesLeftAndNothingElse) {
     const std::filesystem::path path = folder.path() / "lumgame.lcf";
     writeFile(path, "[GameSet]\nUpdateSetPort=7000\n");
     const std::vector<std::string> stale = {"lumgame.lcf.tmp-4242-1", "lumgame.lcf.tmp-1-17"};
-    const std::vector<std::string> unrelated = {
-        "lumgame.lcf.tmp-4242",   "lumgame.lcf.tmp-12-x", "lumgame.lcf.tmp-1-2.bak",
-        "lumgame.lcf.tmp--1",     "other.lcf.tmp-1-1",    "xlumgame.lcf.tmp-1-1",
-        "lumgame.lcf.tmp-12-3-4", "lumgame.lcf"};
+    const std::vector<std::string> unrelated = {"lumgame.lcf.tmp-4242",    "lumgame.lcf.tmp-12-x",
+                                                "lumgame.lcf.tmp-1-2.bak", "lumgame.lcf.tmp--1",
+                                                "other.lcf.tmp-1-1",       "xlumgame.lcf.tmp-1-1",
+                                                "lumgame.lcf.tmp-12-3-4",  "lumgame.lcf"};
     for (const std::string& name : stale) {
         writeFile(folder.path() / name, "[GameSet]\nUpdateSetPort=1\n");
     }

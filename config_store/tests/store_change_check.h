@@ -59,8 +59,8 @@ inline std::string contentDifference(const Store& expected, const Store& actual)
         const Section& wanted = expected.sections()[i];
         const Section& got = actual.sections()[i];
         if (wanted.name() != got.name() || wanted.keys().size() != got.keys().size()) {
-            return "section #" + std::to_string(i) + " [" + wanted.name() + "] vs [" +
-                   got.name() + "]";
+            return "section #" + std::to_string(i) + " [" + wanted.name() + "] vs [" + got.name() +
+                   "]";
         }
         for (const KeyEntry& key : wanted.keys()) {
             const KeyEntry* found = got.find(key.name);

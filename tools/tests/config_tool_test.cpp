@@ -60,10 +60,10 @@ TEST(ConfigTool, TwoSetLoopsOnOneFileKeepEveryKeyAndTheComments) {
         const std::filesystem::path runFolder = folder.path() / section;
         std::filesystem::create_directory(runFolder);
         for (int i = 0; i < kKeysEach; ++i) {
-            const auto run = runTool(CONFIG_TOOL,
-                                     {file.string(), "set", section, "Key" + std::to_string(i),
-                                      std::to_string(i)},
-                                     runFolder);
+            const auto run = runTool(
+                CONFIG_TOOL,
+                {file.string(), "set", section, "Key" + std::to_string(i), std::to_string(i)},
+                runFolder);
             failures += run.exitCode != 0;
         }
     };
