@@ -8,6 +8,7 @@
 
 #include "config_store/file_io.h"
 #include "config_store/handle_table.h"
+#include "config_store/store_save.h"
 #include "config_store/store_text.h"
 #include "platform/leading_integer.h"
 
@@ -76,7 +77,7 @@ bool cfgClose(CfgHandle handle, std::string* failure) {
         return true;
     }
     const config_store::SaveResult saved =
-        config_store::replaceFileAtomically(open->path, config_store::formatStoreText(open->store));
+        config_store::saveChanges(open->path, open->store.changes());
     if (saved.status != config_store::SaveStatus::Saved && failure != nullptr) {
         *failure = saved.detail;
     }

@@ -13,8 +13,10 @@
 //
 // Threads: the table of open stores is shared and guarded, so different handles may
 // be used on different threads at once; one handle is used by one thread at a time.
-// Two handles on the same file are independent copies: each one that changed
-// something writes its whole content when closed, so the last close wins.
+// Two handles on the same file (in one process or several) are independent copies;
+// each one that changed something applies only its own changes to the file as it is
+// when closed, under a lock shared by all saves of that file, so no close undoes
+// another's changes to other keys.
 
 // A store handle: 0 on failure, otherwise at least 16 and distinct from every other
 // handle this process has opened.
@@ -34,12 +36,14 @@ using CfgPosition = const CfgPositionMark*;
 // (a folder, a device, no permission, larger than 64 MiB).
 CfgHandle cfgOpenFile(const char* path, const char* options);
 
-// Frees the handle. When anything changed since the open, the file is first replaced
-// atomically with the new content. True when the handle was open and the content is
-// safely in the file (or nothing changed). False for an unknown handle or a failed
-// save: the old file then stays as it was (or, after "cannot flush folder", the new
-// content is in place but may not survive a power loss); the handle is freed either
-// way, and `failure`, when given, receives the reason.
+// Frees the handle. When anything changed since the open, the handle's changes are
+// first applied to the file as it is now, keeping every line they do not touch, and
+// the file is replaced atomically; this waits while another save of the same file
+// runs. True when the handle was open and the changes are safely in the file (or
+// nothing changed). False for an unknown handle or a failed save: the old file then
+// stays as it was (or, after "cannot flush folder", the new content is in place but
+// may not survive a power loss); the handle is freed either way, and `failure`, when
+// given, receives the reason.
 bool cfgClose(CfgHandle handle, std::string* failure = nullptr);
 
 // The key's value read as an integer (leading white space, optional sign, decimal

@@ -1,6 +1,5 @@
 #include "config_store/file_io.h"
 
-#include <atomic>
 #include <cerrno>
 #include <string>
 #include <system_error>
@@ -9,6 +8,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "config_store/temporary_files.h"
 
 namespace config_store {
 
@@ -49,15 +50,6 @@ bool writeAll(int fd, std::string_view content) {
         content.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
-}
-
-std::filesystem::path temporaryPathBeside(const std::filesystem::path& target) {
-    // Unique per process and save, so two handles saving the same file at once never
-    // share a temporary file.
-    static std::atomic<unsigned> counter{0};
-    std::filesystem::path temporary = target;
-    temporary += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    return temporary;
 }
 
 SaveResult failure(SaveStatus status, std::string_view step, const std::filesystem::path& path,
@@ -105,12 +97,7 @@ ReadResult readFileContent(const std::filesystem::path& path) {
     return result;
 }
 
-SaveResult replaceFileAtomically(const std::filesystem::path& path, std::string_view content) {
-    std::error_code ignored;
-    std::filesystem::path target = std::filesystem::canonical(path, ignored);
-    if (target.empty()) {
-        target = path; // nothing there yet
-    }
+SaveResult replaceFileAtomically(const std::filesystem::path& target, std::string_view content) {
     const std::filesystem::path temporary = temporaryPathBeside(target);
     FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                              S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH));

@@ -26,6 +26,8 @@ ReadResult readFileContent(const std::filesystem::path& path);
 
 enum class SaveStatus {
     Saved,
+    CannotLock,    // the save lock could not be taken; the old file is untouched
+    CannotRead,    // the file as it is now could not be read; it is left untouched
     CannotCreate,  // no temporary file in the folder; the old file is untouched
     CannotWrite,   // writing or flushing the temporary file failed; old file untouched
     CannotReplace, // the rename failed; old file untouched
@@ -38,11 +40,11 @@ struct SaveResult {
     std::string detail; // the failing step and the system's reason
 };
 
-// Replaces the file at `path` (through a symbolic link, its target) with `content`
-// so that at every moment the path holds either the complete old or the complete new
-// content: write a temporary file in the same folder, flush it, rename it over the
-// old one, flush the folder. A new file gets the default permissions, a replaced one
-// keeps its mode.
-SaveResult replaceFileAtomically(const std::filesystem::path& path, std::string_view content);
+// Replaces the file at `target` (a resolved path: a symbolic link there would be
+// replaced, not followed) with `content` so that at every moment the path holds
+// either the complete old or the complete new content: write a temporary file in the
+// same folder, flush it, rename it over the old one, flush the folder. A new file gets
+// the default permissions, a replaced one keeps its mode.
+SaveResult replaceFileAtomically(const std::filesystem::path& target, std::string_view content);
 
 } // namespace config_store

@@ -64,16 +64,21 @@ const KeyEntry* Store::findKey(std::string_view section, std::string_view key) c
 bool Store::setValue(std::string_view section, std::string_view key, std::string_view value) {
     const auto position = positionOf(section);
     Section& target = position ? m_sections[*position] : appendSection(std::string(section));
-    const bool changed = target.set(key, value);
-    m_modified = m_modified || changed;
-    return changed;
+    if (!target.set(key, value)) {
+        return false;
+    }
+    // Spelled as the store keeps the names, which the file may not know yet.
+    m_changes.set(target.name(), target.find(key)->name, value);
+    return true;
 }
 
 bool Store::eraseKey(std::string_view section, std::string_view key) {
     const auto position = positionOf(section);
-    const bool changed = position && m_sections[*position].erase(key);
-    m_modified = m_modified || changed;
-    return changed;
+    if (!position || !m_sections[*position].erase(key)) {
+        return false;
+    }
+    m_changes.eraseKey(m_sections[*position].name(), key);
+    return true;
 }
 
 bool Store::eraseSection(std::string_view name) {
@@ -81,9 +86,9 @@ bool Store::eraseSection(std::string_view name) {
     if (!position) {
         return false;
     }
+    m_changes.eraseSection(m_sections[*position].name());
     m_sections.erase(m_sections.begin() + static_cast<std::ptrdiff_t>(*position));
     m_index.removeAndShift(*position);
-    m_modified = true;
     return true;
 }
 

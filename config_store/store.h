@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config_store/change_set.h"
 #include "config_store/name_index.h"
 
 namespace config_store {
@@ -38,8 +39,8 @@ private:
     NameIndex m_index;
 };
 
-// The whole content of one configuration file in memory, and whether it differs
-// from what was read.
+// The whole content of one configuration file in memory, and the changes made to it
+// since it was read.
 class Store {
 public:
     const std::vector<Section>& sections() const { return m_sections; }
@@ -55,7 +56,8 @@ public:
     // header continues it) or a new one. Reading does not count as a change.
     Section& sectionFromFile(std::string&& name);
 
-    bool isModified() const { return m_modified; }
+    bool isModified() const { return !m_changes.empty(); }
+    const ChangeSet& changes() const { return m_changes; }
 
 private:
     std::optional<std::size_t> positionOf(std::string_view name) const;
@@ -63,7 +65,7 @@ private:
 
     std::vector<Section> m_sections;
     NameIndex m_index;
-    bool m_modified = false;
+    ChangeSet m_changes;
 };
 
 } // namespace config_store

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "config_store/store.h"
@@ -11,9 +10,5 @@ namespace config_store {
 // neither a section header nor a key line of a section are skipped, and so are
 // comment lines and keys before the first header.
 Store parseStoreText(std::string_view text);
-
-// The text of a store file holding `store`; parseStoreText gives the same content
-// back.
-std::string formatStoreText(const Store& store);
 
 } // namespace config_store

@@ -1,10 +1,13 @@
 #include "config_store/config_store.h"
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
@@ -137,6 +140,97 @@ TEST(ConfigStoreCrashTest, KilledSaveLeavesAWholeFile) {
         const std::string content = readFile(path);
         ASSERT_TRUE(content == first || content == second) << "round " << round;
     }
+}
+
+// Waits for a child at most `seconds`, then kills it. Its exit code, or -1 when it
+// did not exit by itself.
+int waitForChild(pid_t child, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Regression: each close wrote the handle's whole copy, so of two processes that set
+// keys in one file at once the last close won (about 420 of 600 keys survived), and
+// the rewrite dropped the file's comments.
+TEST(ConfigStoreConcurrencyTest, TwoProcessesSavingOneFileLoseNothing) {
+    ScratchDirectory folder;
+    const std::string path = (folder.path() / "shared.lcf").string();
+    const std::string head = "written by hand, before any section\n; a comment\n[Start]\nk=v\n";
+    writeFile(path, head);
+    constexpr int kKeysEach = 300;
+    std::vector<pid_t> children;
+    for (const char* writer : {"A", "B"}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int failures = 0;
+            for (int i = 0; i < kKeysEach; ++i) {
+                const CfgHandle handle = cfgOpenFile(path.c_str(), "");
+                failures += !cfgSetValue(handle, writer, ("Key" + std::to_string(i)).c_str(), i);
+                failures += !cfgClose(handle);
+            }
+            ::_exit(failures == 0 ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        EXPECT_EQ(waitForChild(child, 120), 0);
+    }
+    const CfgHandle reader = cfgOpenFile(path.c_str(), "");
+    int missing = 0;
+    for (const char* writer : {"A", "B"}) {
+        for (int i = 0; i < kKeysEach; ++i) {
+            missing += cfgGetValue(reader, writer, ("Key" + std::to_string(i)).c_str(), -1) != i;
+        }
+    }
+    EXPECT_TRUE(cfgClose(reader));
+    EXPECT_EQ(missing, 0);
+    EXPECT_TRUE(readFile(path).starts_with(head)) << readFile(path).substr(0, 200);
+}
+
+// Regression: the temporary file of a save killed before its rename stayed forever.
+// The next save removes it, and only what is named exactly like one.
+TEST(ConfigStoreSaveTest, SaveRemovesWhatKilledSavesLeftAndNothingElse) {
+    ScratchDirectory folder;
+    const std::filesystem::path path = folder.path() / "lumgame.lcf";
+    writeFile(path, "[GameSet]\nUpdateSetPort=7000\n");
+    const std::vector<std::string> stale = {"lumgame.lcf.tmp-4242-1", "lumgame.lcf.tmp-1-17"};
+    const std::vector<std::string> unrelated = {"lumgame.lcf.tmp-4242",    "lumgame.lcf.tmp-12-x",
+                                                "lumgame.lcf.tmp-1-2.bak", "lumgame.lcf.tmp--1",
+                                                "other.lcf.tmp-1-1",       "xlumgame.lcf.tmp-1-1",
+                                                "lumgame.lcf.tmp-12-3-4",  "lumgame.lcf"};
+    for (const std::string& name : stale) {
+        writeFile(folder.path() / name, "[GameSet]\nUpdateSetPort=1\n");
+    }
+    for (const std::string& name : unrelated) {
+        if (name != "lumgame.lcf") {
+            writeFile(folder.path() / name, "keep");
+        }
+    }
+    std::filesystem::create_directory(folder.path() / "lumgame.lcf.tmp-9-9"); // not a file
+    const CfgHandle handle = cfgOpenFile(path.c_str(), "");
+    ASSERT_TRUE(cfgSetValue(handle, "GameSet", "UpdateSetPort", 7001));
+    ASSERT_TRUE(cfgClose(handle));
+
+    std::vector<std::string> expected = unrelated;
+    expected.push_back("lumgame.lcf.tmp-9-9");
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, expected); // the save's own lock file is gone too
+    EXPECT_EQ(readFile(path), "[GameSet]\nUpdateSetPort=7001\n");
 }
 
 } // namespace
