@@ -13,6 +13,7 @@
 #include "task_record.h"
 #include "trace_log.h"
 #include "update/unzip/unzip_exports.h"
+#include "update_messages.h"
 #include "update_worker.h"
 
 namespace update {
@@ -28,9 +29,9 @@ platform::SharedLibrary loadUnpackingLibrary() {
                                    {GetProgramDirectory(), platform::programDirectory()});
 }
 
-void showLibraryError(const char* text) {
+void showLibraryError(std::string_view text) {
     // These two boxes carry the program's default caption.
-    showMessage({text, "", MessageIcon::Error, MessageButtons::Ok});
+    showMessage({std::string(text), "", MessageIcon::Error, MessageButtons::Ok});
 }
 
 bool isRegularFile(const std::string& path) {
@@ -60,14 +61,14 @@ int unpackArchiveEntry(const std::string& archivePath, const std::string& listNa
                        sUpdateStruct& record) {
     traceLog().writeLine("下载完毕开始解压");
     if (!isRegularFile(archivePath)) {
-        showError("解压" + listName + "失败,它不是文件.");
+        showError(messages::fillMessage(messages::kUnpackNotAFile, {listName}));
         return -1;
     }
     const platform::SharedLibrary library = loadUnpackingLibrary();
     const auto unzipComplete =
         reinterpret_cast<float (*)(const char*)>(library.symbol("UnzipComplete"));
     if (!unzipComplete) {
-        showLibraryError("动态库加载,返回文件解压进度函数失败!");
+        showLibraryError(messages::kProgressFunctionMissing);
         return -1;
     }
     UnpackJob progressJob{&record, archivePath, unzipComplete};
@@ -76,7 +77,7 @@ int unpackArchiveEntry(const std::string& archivePath, const std::string& listNa
     const auto onUpdateFile =
         reinterpret_cast<int (*)(const char*)>(library.symbol("OnUpdateFile"));
     if (!onUpdateFile) {
-        showLibraryError("动态库加载失败");
+        showLibraryError(messages::kLibraryMissing);
         progressJob.markDone();
         progress.join();
         return -1;
@@ -93,8 +94,9 @@ int unpackArchiveEntry(const std::string& archivePath, const std::string& listNa
         return -1; // what was unpacked stays, and so does the archive, for a later try
     }
     if (result != kUnzipDone) {
-        showError(result == kUnzipNoSpace ? "磁盘剩余空间不足,已停止解压" + listName + "."
-                                          : "解压" + listName + "失败,文件已损坏或不是压缩文件.");
+        showError(messages::fillMessage(result == kUnzipNoSpace ? messages::kUnpackNoSpace
+                                                                : messages::kUnpackFailed,
+                                        {listName}));
         return -1;
     }
     record.nState = TaskState::Unpacked;

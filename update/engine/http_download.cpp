@@ -17,6 +17,7 @@
 #include "response_headers.h"
 #include "task_record.h"
 #include "transfer_meter.h"
+#include "update_messages.h"
 
 namespace update {
 namespace {
@@ -221,7 +222,7 @@ int download(const std::string& szurl, const char* localName, std::string& local
     platform::debugTrace(traceSteps ? "qel: int InternetGetFileOnly(...)"
                                     : "qel: int InternetGetFileShowOnList(...)");
     if (!pupdateStruct) {
-        showError("sUpdateStruct *pupdateStruct  为 NULL.");
+        showError(messages::kNoTaskRecord);
         return -1;
     }
     std::optional<DownloadTarget> target;
@@ -236,10 +237,10 @@ int download(const std::string& szurl, const char* localName, std::string& local
         case TargetError::None:
             break;
         case TargetError::TempDirectory:
-            showError("获取临时文件路径出错.");
+            showError(messages::kTempPathFailed);
             return -1;
         case TargetError::TempName:
-            showError("获取临时文件名出错.");
+            showError(messages::kTempNameFailed);
             return -1;
         }
     }
@@ -259,7 +260,8 @@ int download(const std::string& szurl, const char* localName, std::string& local
                         "Agent" + std::to_string(static_cast<long>(monotonicMilliseconds())));
     request.setHeaders({"Accept: */*", "Cache-Control: no-cache", "Pragma: no-cache"});
     if (request.status() != CURLE_OK) {
-        showError("InternetOpen错误. " + std::to_string(request.status()) + ".");
+        showError(messages::fillMessage(messages::kInternetOpenFailed,
+                                        {std::to_string(request.status())}));
         return -1;
     }
     if (traceSteps) {

@@ -4,6 +4,7 @@
 #include "message_presenter.h"
 #include "platform/contained_path.h"
 #include "platform/paths.h"
+#include "update_messages.h"
 
 namespace update {
 
@@ -16,10 +17,10 @@ std::optional<std::string> installPath(std::string_view listPath) {
     case platform::Containment::Inside:
         return platform::joinPath(directory, *relative);
     case platform::Containment::IsFolder:
-        showError("本地文件名不能指向更新目录本身.\n文件名:" + std::string(listPath) + ".");
+        showError(messages::fillMessage(messages::kPathIsUpdateDirectory, {listPath}));
         return std::nullopt;
     case platform::Containment::Outside:
-        showError("本地文件名不能指向更新目录之外.\n文件名:" + std::string(listPath) + ".");
+        showError(messages::fillMessage(messages::kPathOutside, {listPath}));
         return std::nullopt;
     }
     return std::nullopt;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/terminal_text.h"
+#include "update_messages.h"
 
 namespace update {
 namespace {
@@ -31,12 +32,14 @@ MessageAnswer showMessage(const Message& message) {
     return g_presenter.load()->show(message);
 }
 
-void showError(const std::string& text) {
-    showMessage({text, "错误", MessageIcon::Error, MessageButtons::Ok});
+void showError(std::string_view text) {
+    showMessage({std::string(text), std::string(messages::kErrorCaption), MessageIcon::Error,
+                 MessageButtons::Ok});
 }
 
-void showNotice(const std::string& text) {
-    showMessage({text, "提示", MessageIcon::None, MessageButtons::Ok});
+void showNotice(std::string_view text) {
+    showMessage({std::string(text), std::string(messages::kNoticeCaption), MessageIcon::None,
+                 MessageButtons::Ok});
 }
 
 } // namespace update

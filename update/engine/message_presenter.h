@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace update {
 
@@ -39,7 +40,7 @@ MessageAnswer showMessage(const Message& message);
 
 // The two forms the engine uses most: an error ("错误", error icon) and a notice
 // ("提示", no icon), both with an OK button only.
-void showError(const std::string& text);
-void showNotice(const std::string& text);
+void showError(std::string_view text);
+void showNotice(std::string_view text);
 
 } // namespace update

@@ -8,21 +8,14 @@
 #include "process_state.h"
 #include "task_list_view.h"
 #include "task_window.h"
+#include "update_messages.h"
 
 namespace update {
 namespace {
 
-constexpr const char* kAlreadyAdded = "抱歉,您已经添加'%s'游戏,不能重复添加";
-constexpr const char* kAlreadyDownloading = "抱歉,您已经在下载'%s'游戏,不能重复下载";
 constexpr int kNarrowNameColumn = 85;
 constexpr int kRowsBeforeNarrowing = 4;
 constexpr int kRowHeight = 24; // pixels a growth adds to the window
-
-std::string formatWithName(const char* format, const std::string& name) {
-    std::string text = format;
-    text.replace(text.find("%s"), 2, name);
-    return text;
-}
 
 void traceMessage(const char* step) {
     platform::debugTrace(
@@ -104,11 +97,11 @@ void TaskQueue::OnSocketReceive(const char* data, int length) {
     TaskWireImage incoming;
     std::memcpy(&incoming, data, kWireRecordSize);
     if (IsTaskWaiting(incoming)) {
-        refuse(kAlreadyAdded, incoming);
+        refuse(messages::kAlreadyAdded, incoming);
         return;
     }
     if (IsTaskRunning(incoming)) {
-        refuse(kAlreadyDownloading, incoming);
+        refuse(messages::kAlreadyDownloading, incoming);
         return;
     }
     const auto record = acceptRecord(data);
@@ -137,13 +130,12 @@ void TaskQueue::insertRow(const std::shared_ptr<sUpdateStruct>& record) {
     m_view.InsertRow(record->nListIndex, record->gameName());
 }
 
-void TaskQueue::refuse(const char* format, const TaskWireImage& record) {
+void TaskQueue::refuse(std::string_view format, const TaskWireImage& record) {
     sUpdateStruct named;
     std::memcpy(named.g_GameName, record.g_GameName, sizeof named.g_GameName);
     // The box waits for the user on a thread of its own; intake goes on.
-    startOwnedThread([text = formatWithName(format, named.gameName())] {
-        showMessage({text, "提示", MessageIcon::None, MessageButtons::Ok});
-    });
+    startOwnedThread(
+        [text = messages::fillMessage(format, {named.gameName()})] { showNotice(text); });
     StartWaitingTasks();
     m_window.BringListToFront();
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -91,7 +92,7 @@ public:
 private:
     std::shared_ptr<sUpdateStruct> acceptRecord(const char* data);
     void insertRow(const std::shared_ptr<sUpdateStruct>& record);
-    void refuse(const char* format, const TaskWireImage& record);
+    void refuse(std::string_view format, const TaskWireImage& record);
     void taskEnded(const std::shared_ptr<sUpdateStruct>& record);
     void cancelRow(int row);
     void refreshRow(const std::shared_ptr<sUpdateStruct>& record);

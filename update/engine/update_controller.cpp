@@ -10,16 +10,10 @@
 #include "task_list_view.h"
 #include "trace_log.h"
 #include "ui_host.h"
+#include "update_messages.h"
 #include "update_worker.h"
 
 namespace update {
-namespace {
-
-constexpr const char* kCancelAllQuestion = "你确定要取消所有更新吗?";
-constexpr const char* kCancelAllCaption = "取消更新";
-
-} // namespace
-
 TaskResult superviseTask(const std::shared_ptr<sUpdateStruct>& record) {
     return TaskSupervisorThread(record);
 }
@@ -153,8 +147,9 @@ void UpdateController::requestCancelAll() {
     if (m_closed || !m_ports.boxes) {
         return;
     }
-    m_ports.boxes->showMessageBox({kCancelAllQuestion, kCancelAllCaption, MessageIcon::Information,
-                                   MessageButtons::YesNoCancel},
+    m_ports.boxes->showMessageBox({std::string(messages::kCancelAllQuestion),
+                                   std::string(messages::kCancelAllCaption),
+                                   MessageIcon::Information, MessageButtons::YesNoCancel},
                                   [alive = std::weak_ptr(m_alive), this](MessageAnswer answer) {
                                       if (alive.lock() && answer == MessageAnswer::Yes) {
                                           closeNow(0);

@@ -5,6 +5,7 @@
 #include "update/engine/process_state.h"
 #include "update/engine/profile_file.h"
 #include "update/engine/task_record.h"
+#include "update/engine/update_messages.h"
 
 namespace update {
 namespace {
@@ -18,16 +19,16 @@ bool fitsLegacyBuffer(const std::string& utf8, std::size_t limit) {
 // Shows the message that refuses `entry` and returns true, or returns false.
 bool refuseEntry(const UpdateListEntry& entry) {
     if (entry.runsCommand() && entry.cmd.empty()) {
-        showError("解析更新列表文件错误,动作有命令但命令为空.");
+        showError(messages::kCommandEmpty);
         return true;
     }
     if (entry.runsCommand() && entry.destfile.empty()) {
-        showError("解析更新列表文件错误,动作有命令但目标文件为空.");
+        showError(messages::kCommandTargetEmpty);
         return true;
     }
     if (entry.downloads() && (entry.srcfile.empty() || entry.destfile.empty())) {
-        showError("解析更新列表文件错误,动作为下载文件但文件路径为空.\n源文件: " + entry.srcfile +
-                  "\n目标文件:" + entry.destfile);
+        showError(
+            messages::fillMessage(messages::kDownloadPathEmpty, {entry.srcfile, entry.destfile}));
         return true;
     }
     const struct {
@@ -39,8 +40,9 @@ bool refuseEntry(const UpdateListEntry& entry) {
                   {"cmd", entry.cmd, kMaxPathBytes}};
     for (const auto& field : fields) {
         if (!fitsLegacyBuffer(field.value, field.limit)) {
-            showError("解析更新列表文件错误,list" + std::to_string(entry.number) + "的" +
-                      field.key + "超过" + std::to_string(field.limit) + "字节.");
+            showError(messages::fillMessage(
+                messages::kEntryTextTooLong,
+                {std::to_string(entry.number), field.key, std::to_string(field.limit)}));
             return true;
         }
     }
@@ -64,7 +66,7 @@ CheckedUpdateList ValidateUpdateList(const ProfileFile& list, const std::string&
             return checked;
         }
         if (action == -1) {
-            showNotice("更新URL(" + listUrl + ")文件内action项配置错误.");
+            showNotice(messages::fillMessage(messages::kActionMissing, {listUrl}));
             checked.result = UpdateListResult::Refused;
             return checked;
         }

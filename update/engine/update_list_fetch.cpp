@@ -12,16 +12,13 @@
 #include "update/engine/profile_file.h"
 #include "update/engine/task_record.h"
 #include "update/engine/trace_log.h"
+#include "update/engine/update_messages.h"
 
 namespace update {
 namespace {
 
 constexpr const char* kIndexSection = "config";
 constexpr const char* kOtherKey = "other";
-
-std::string notExistText(const std::string& url) {
-    return "更新URL(" + url + ")文件不存在.";
-}
 
 // Relative paths of update lists are resolved against Update's directory. The
 // current directory is process-wide, but every task sets the same one.
@@ -34,8 +31,8 @@ bool enterUpdateDirectory() {
     std::filesystem::current_path(directory, error);
     if (error) {
         // Going on would put the update's files wherever the process happens to be.
-        showError("设置当前目录失败,目录:" + directory +
-                  ".错误号:" + std::to_string(error.value()));
+        showError(messages::fillMessage(messages::kEnterDirectoryFailed,
+                                        {directory, std::to_string(error.value())}));
         return false;
     }
     return true;
@@ -48,7 +45,7 @@ UpdateListResult checkExists(const std::string& url, const sUpdateStruct& task) 
     case UrlExistence::Exists:
         return UpdateListResult::Ok;
     case UrlExistence::Missing:
-        showNotice(notExistText(url));
+        showNotice(messages::fillMessage(messages::kUrlMissing, {url}));
         return UpdateListResult::Refused;
     case UrlExistence::Stopped:
         return UpdateListResult::Cancelled;
@@ -66,13 +63,13 @@ std::optional<std::string> listUrlFromIndex(const ProfileFile& index, const std:
         url = index.text(kIndexSection, key);
     }
     if (url.empty()) {
-        showNotice("更新URL(" + indexUrl + ")文件内other项配置错误.");
+        showNotice(messages::fillMessage(messages::kOtherKeyMissing, {indexUrl}));
         return std::nullopt;
     }
     // Measured as the original's char buffer held it.
     if (platform::legacyFromUtf8(url).size() > kMaxUrlBytes) {
-        showError("更新URL(" + indexUrl + ")文件内" + key + "项配置错误,网址超过" +
-                  std::to_string(kMaxUrlBytes) + "字节.");
+        showError(messages::fillMessage(messages::kIndexUrlTooLong,
+                                        {indexUrl, key, std::to_string(kMaxUrlBytes)}));
         return std::nullopt;
     }
     return url;

@@ -15,25 +15,15 @@
 #include "task_record.h"
 #include "trace_log.h"
 #include "update_list.h"
+#include "update_messages.h"
 
 namespace update {
 namespace {
 
+using messages::fillMessage;
+
 bool stopRequested(const sUpdateStruct& record) {
     return g_bStop || record.bCancel;
-}
-
-std::string format(std::string text, std::initializer_list<std::string> values) {
-    size_t from = 0;
-    for (const auto& value : values) {
-        const size_t at = text.find('%', from);
-        if (at == std::string::npos) {
-            break;
-        }
-        text.replace(at, 2, value);
-        from = at + value.size();
-    }
-    return text;
 }
 
 std::string lowered(std::string text) {
@@ -43,7 +33,7 @@ std::string lowered(std::string text) {
 }
 
 // Source and target of MOVE, COPY and REN; a missing source has its own message.
-int runTwoPathCommand(const UpdateListEntry& entry, const char* missingSource,
+int runTwoPathCommand(const UpdateListEntry& entry, std::string_view missingSource,
                       const std::function<int(const std::string&, const std::string&)>& run) {
     if (entry.srcfile.empty()) {
         showError(missingSource);
@@ -62,34 +52,32 @@ int runCommand(const UpdateListEntry& entry, sUpdateStruct& record) {
     if (cmd == "MOVE" || cmd == "COPY") {
         const bool move = cmd == "MOVE";
         return runTwoPathCommand(
-            entry,
-            move ? "执行更新列表文件错误,动作为移动文件但源文件路径为空."
-                 : "执行更新列表文件错误,动作为复制文件但源文件路径为空.",
+            entry, move ? messages::kMoveSourceEmpty : messages::kCopySourceEmpty,
             [&](const std::string& source, const std::string& destination) {
                 if (move ? MovePath(source, destination) : CopyPath(source, destination)) {
                     return 0;
                 }
-                showError(format(move ? "移动 %s 到 %s 失败." : "复制 %s 到 %s 失败.",
-                                 {entry.srcfile, entry.destfile}));
+                showError(fillMessage(move ? messages::kMoveFailed : messages::kCopyFailed,
+                                      {entry.srcfile, entry.destfile}));
                 return -1;
             });
     }
     if (cmd == "REN") {
         return runTwoPathCommand(
-            entry, "执行更新列表文件错误,动作为重命名但源文件路径为空.",
+            entry, messages::kRenameSourceEmpty,
             [&](const std::string& source, const std::string& destination) {
                 const int error = renameWithoutReplacing(source, destination);
                 if (error == 0) {
                     return 0;
                 }
-                showError(format("rename执行失败,源文件:%s,目标文件:%s.错误号:%d",
-                                 {entry.srcfile, entry.destfile, std::to_string(error)}));
+                showError(fillMessage(messages::kRenameFailed,
+                                      {entry.srcfile, entry.destfile, std::to_string(error)}));
                 return -1;
             });
     }
     const bool known = cmd == "DEL" || cmd == "CRE" || cmd == "EXEC" || cmd == "DEC";
     if (!known) {
-        showError(format("未知的更新命令. %s", {cmd}));
+        showError(fillMessage(messages::kUnknownCommand, {cmd}));
         return -1;
     }
     const std::optional<std::string> target = installPath(entry.destfile);
@@ -100,7 +88,7 @@ int runCommand(const UpdateListEntry& entry, sUpdateStruct& record) {
         if (DeletePath(*target)) {
             return 0;
         }
-        showError(format("删除%s失败.", {entry.destfile}));
+        showError(fillMessage(messages::kDeleteFailed, {entry.destfile}));
         return -1;
     }
     if (cmd == "CRE") {
@@ -108,8 +96,8 @@ int runCommand(const UpdateListEntry& entry, sUpdateStruct& record) {
         if (error == 0) {
             return 0;
         }
-        showError(format("CreateDirectory执行失败,目录:%s.错误号:%d",
-                         {entry.destfile, std::to_string(error)}));
+        showError(
+            fillMessage(messages::kCreateDirectoryFailed, {entry.destfile, std::to_string(error)}));
         return -1;
     }
     if (cmd == "EXEC") {

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+// Every text Update shows the user, in one place. Texts with blanks to fill hold
+// "%s" or "%d", filled in order by fillMessage. The texts are the ones the lobby
+// client's users know from Windows builds of Update, byte for byte; the few that
+// those builds did not have are marked "ours".
+namespace update::messages {
+
+// Captions.
+inline constexpr std::string_view kErrorCaption = "错误";
+inline constexpr std::string_view kNoticeCaption = "提示";
+inline constexpr std::string_view kCancelAllCaption = "取消更新";
+
+// The task queue and the window.
+inline constexpr std::string_view kAlreadyAdded = "抱歉,您已经添加'%s'游戏,不能重复添加";
+inline constexpr std::string_view kAlreadyDownloading = "抱歉,您已经在下载'%s'游戏,不能重复下载";
+inline constexpr std::string_view kCancelAllQuestion = "你确定要取消所有更新吗?";
+
+// Index files and update lists.
+inline constexpr std::string_view kUrlMissing = "更新URL(%s)文件不存在.";
+inline constexpr std::string_view kOtherKeyMissing = "更新URL(%s)文件内other项配置错误.";
+inline constexpr std::string_view kActionMissing = "更新URL(%s)文件内action项配置错误.";
+inline constexpr std::string_view kCommandEmpty = "解析更新列表文件错误,动作有命令但命令为空.";
+inline constexpr std::string_view kCommandTargetEmpty =
+    "解析更新列表文件错误,动作有命令但目标文件为空.";
+inline constexpr std::string_view kDownloadPathEmpty =
+    "解析更新列表文件错误,动作为下载文件但文件路径为空.\n源文件: %s\n目标文件:%s";
+// Ours: values longer than the buffers of Windows builds, refused rather than cut.
+inline constexpr std::string_view kIndexUrlTooLong =
+    "更新URL(%s)文件内%s项配置错误,网址超过%d字节.";
+inline constexpr std::string_view kEntryTextTooLong = "解析更新列表文件错误,list%d的%s超过%d字节.";
+// Ours: Update's directory cannot be made the current one.
+inline constexpr std::string_view kEnterDirectoryFailed = "设置当前目录失败,目录:%s.错误号:%d";
+
+// The commands of update lists.
+inline constexpr std::string_view kDeleteFailed = "删除%s失败.";
+inline constexpr std::string_view kMoveSourceEmpty =
+    "执行更新列表文件错误,动作为移动文件但源文件路径为空.";
+inline constexpr std::string_view kCopySourceEmpty =
+    "执行更新列表文件错误,动作为复制文件但源文件路径为空.";
+inline constexpr std::string_view kRenameSourceEmpty =
+    "执行更新列表文件错误,动作为重命名但源文件路径为空.";
+inline constexpr std::string_view kMoveFailed = "移动 %s 到 %s 失败.";
+inline constexpr std::string_view kCopyFailed = "复制 %s 到 %s 失败.";
+inline constexpr std::string_view kRenameFailed = "rename执行失败,源文件:%s,目标文件:%s.错误号:%d";
+inline constexpr std::string_view kCreateDirectoryFailed =
+    "CreateDirectory执行失败,目录:%s.错误号:%d";
+inline constexpr std::string_view kUnknownCommand = "未知的更新命令. %s";
+// Shown with the program's default caption.
+inline constexpr std::string_view kProgressFunctionMissing = "动态库加载,返回文件解压进度函数失败!";
+inline constexpr std::string_view kLibraryMissing = "动态库加载失败";
+// Ours: paths that leave Update's directory, and DEC on what cannot be unpacked.
+inline constexpr std::string_view kPathOutside = "本地文件名不能指向更新目录之外.\n文件名:%s.";
+inline constexpr std::string_view kPathIsUpdateDirectory =
+    "本地文件名不能指向更新目录本身.\n文件名:%s.";
+inline constexpr std::string_view kUnpackNotAFile = "解压%s失败,它不是文件.";
+inline constexpr std::string_view kUnpackFailed = "解压%s失败,文件已损坏或不是压缩文件.";
+inline constexpr std::string_view kUnpackNoSpace = "磁盘剩余空间不足,已停止解压%s.";
+
+// Downloads.
+inline constexpr std::string_view kNoTaskRecord = "sUpdateStruct *pupdateStruct  为 NULL.";
+inline constexpr std::string_view kTempPathFailed = "获取临时文件路径出错.";
+inline constexpr std::string_view kTempNameFailed = "获取临时文件名出错.";
+inline constexpr std::string_view kInternetOpenFailed = "InternetOpen错误. %d.";
+inline constexpr std::string_view kOpenUrlFailed = "InternetOpenUrl 错误.\n网址:%s.\n错误信息:%s.";
+inline constexpr std::string_view kOpenUrlFailedNumber =
+    "InternetOpenUrl 错误.\n网址:%s.\n错误号:%d.";
+inline constexpr std::string_view kReadFailed = "InternetReadFile 错误.\n 错误信息:%s.";
+inline constexpr std::string_view kReadFailedNumber = "InternetReadFile 错误.\n 错误号:%d.";
+// Ours: what Windows builds stored as the file, or wrote over a good one.
+inline constexpr std::string_view kHttpStatus =
+    "InternetOpenUrl 错误.\n网址:%s.\n错误信息:HTTP %d.";
+inline constexpr std::string_view kLocalOpenFailed = "无法打开本地文件.\n文件:%s.\n错误信息:%s.";
+inline constexpr std::string_view kLocalWriteFailed = "写入本地文件错误.\n文件:%s.\n错误信息:%s.";
+inline constexpr std::string_view kDownloadNoSpace = "磁盘剩余空间不足,已停止下载.\n文件:%s.";
+inline constexpr std::string_view kDownloadTooLarge =
+    "文件超过大小上限,已停止下载.\n网址:%s.\n上限:%d字节.";
+
+// `text` with its "%s" and "%d" blanks filled, in order, with `values`; blanks
+// beyond the values are left as they are.
+std::string fillMessage(std::string_view text, std::initializer_list<std::string_view> values);
+
+} // namespace update::messages
