@@ -26,7 +26,7 @@ CURL* newEasyHandle() {
 
 } // namespace
 
-CurlRequest::CurlRequest(const std::string& url, const std::string& userAgent)
+CurlRequest::CurlRequest(const std::string& url, UrlBytes urlBytes, const std::string& userAgent)
     : m_easy(newEasyHandle()) {
     if (!m_easy) {
         m_status = CURLE_FAILED_INIT;
@@ -34,7 +34,7 @@ CurlRequest::CurlRequest(const std::string& url, const std::string& userAgent)
     }
     const DownloadTimeouts timeouts = downloadTimeouts();
     set(CURLOPT_ERRORBUFFER, m_errorBuffer);
-    set(CURLOPT_URL, requestUrl(url).c_str());
+    set(CURLOPT_URL, requestUrl(url, urlBytes).c_str());
     set(CURLOPT_USERAGENT, userAgent.c_str());
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_PROTOCOLS_STR, "http,https");

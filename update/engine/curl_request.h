@@ -6,6 +6,8 @@
 
 #include <curl/curl.h>
 
+#include "request_url.h"
+
 namespace update {
 
 // One HTTP GET through libcurl with what every request of the engine shares:
@@ -15,7 +17,7 @@ namespace update {
 // handle().
 class CurlRequest {
 public:
-    CurlRequest(const std::string& url, const std::string& userAgent);
+    CurlRequest(const std::string& url, UrlBytes urlBytes, const std::string& userAgent);
     ~CurlRequest();
     CurlRequest(const CurlRequest&) = delete;
     CurlRequest& operator=(const CurlRequest&) = delete;

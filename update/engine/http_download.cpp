@@ -256,7 +256,7 @@ int download(const std::string& szurl, const char* localName, std::string& local
                                    "INTERNET_CONNECTION_PROXY)");
     }
     // A new agent name for every download: the milliseconds of a monotonic clock.
-    CurlRequest request(szurl,
+    CurlRequest request(szurl, pupdateStruct->urlBytes,
                         "Agent" + std::to_string(static_cast<long>(monotonicMilliseconds())));
     request.setHeaders({"Accept: */*", "Cache-Control: no-cache", "Pragma: no-cache"});
     if (request.status() != CURLE_OK) {

@@ -78,6 +78,7 @@ ProfileFile ProfileFile::fromBytes(std::string_view bytes) {
     const std::string content = decodedText(bytes);
 
     ProfileFile file;
+    file.m_urlBytes = bytes.starts_with(kUtf8ByteOrderMark) ? UrlBytes::Utf8 : UrlBytes::Legacy;
     std::unordered_set<std::string> sections;
     // "section\n" of the section the lines belong to; nullopt before the first
     // header and inside a repeated section, whose keys are never found.

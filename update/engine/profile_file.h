@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "request_url.h"
+
 namespace update {
 
 // A sectioned key/value text file ("[section]" lines followed by "key=value"
@@ -54,12 +56,18 @@ public:
     // `defaultValue` when the value is missing or empty.
     int integer(std::string_view section, std::string_view key, int defaultValue) const;
 
+    // How URLs this file holds go on the wire: the bytes they have in the file,
+    // UTF-8 when it was saved as UTF-8, else the legacy code page (UTF-16 text is
+    // handed on in the legacy code page, as Windows' profile functions do).
+    UrlBytes urlBytes() const { return m_urlBytes; }
+
 private:
     const std::optional<std::string>* find(std::string_view section, std::string_view key) const;
 
     // "section\nkey", both lower-cased -> the value (none for a key without
     // '='); repeated names keep their first occurrence.
     std::unordered_map<std::string, std::optional<std::string>> m_values;
+    UrlBytes m_urlBytes = UrlBytes::Legacy;
 };
 
 } // namespace update

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/text_codec.h"
+
 namespace update {
 namespace {
 
@@ -40,6 +42,24 @@ UrlParts splitUrl(std::string_view url) {
     return parts;
 }
 
+void appendPercentEncoded(std::string& out, std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        out += '%';
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0x0F];
+    }
+}
+
+// One character's bytes in the legacy code page; its UTF-8 bytes when the code
+// page cannot hold it (or it is no well-formed UTF-8), rather than a '?' that
+// would change what the URL means.
+std::string legacyOrUtf8(std::string_view character) {
+    const std::string legacy = platform::legacyFromUtf8(character);
+    return legacy == "?" ? std::string(character) : legacy;
+}
+
 std::string environment(const std::string& name) {
     const char* value = std::getenv(name.c_str());
     return value ? value : "";
@@ -70,18 +90,22 @@ bool hostExcluded(std::string_view host, std::string_view noProxy) {
 
 } // namespace
 
-std::string requestUrl(std::string_view url) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
+std::string requestUrl(std::string_view url, UrlBytes bytes) {
     const std::size_t pathStart = splitUrl(url).pathStart;
     std::string result(url.substr(0, pathStart));
-    for (const char c : url.substr(pathStart)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte >= 0x7F) {
-            result += '%';
-            result += kHex[byte >> 4];
-            result += kHex[byte & 0x0F];
+    const std::string_view path = url.substr(pathStart);
+    for (std::size_t at = 0; at < path.size();) {
+        const std::size_t length =
+            std::max<std::size_t>(platform::utf8SequenceLengthAt(path, at), 1);
+        const std::string_view character = path.substr(at, length);
+        at += length;
+        const auto first = static_cast<unsigned char>(character.front());
+        if (first > 0x20 && first < 0x7F) {
+            result += character;
+        } else if (first < 0x80 || bytes == UrlBytes::Utf8) {
+            appendPercentEncoded(result, character);
         } else {
-            result += c;
+            appendPercentEncoded(result, legacyOrUtf8(character));
         }
     }
     return result;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "request_url.h"
+
 namespace update {
 
 class MessageTarget;
@@ -53,6 +55,9 @@ struct sUpdateStruct : TaskWireImage {
     std::atomic<bool> bCancel{false};        // cancellation request, polled by the task's loops
     std::atomic<TaskState> nState{TaskState::Waiting};
     MessageTarget* pOwner = nullptr; // the queue that accepted it; outlives its threads
+    // How the URLs the task fetches now go on the wire: as the file they came from
+    // holds them. Set by the task's worker before each file's URLs are used.
+    UrlBytes urlBytes = UrlBytes::Legacy;
 
     // The text fields in UTF-8, read up to their NUL or the end of the field,
     // whichever comes first: a record from the wire is never trusted to hold a NUL.

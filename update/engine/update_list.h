@@ -71,6 +71,6 @@ UpdateListResult LastSourceExists(const std::vector<UpdateListEntry>& entries,
 // Everything between fetching a list and executing it: reads the list file at
 // `listPath` (one parse), runs the validation pass and the final existence test.
 CheckedUpdateList CheckUpdateList(const std::filesystem::path& listPath, const std::string& listUrl,
-                                  const sUpdateStruct& task);
+                                  sUpdateStruct& task);
 
 } // namespace update

@@ -82,6 +82,7 @@ bool FetchUpdateList(sUpdateStruct& task, std::string& listPath, std::string& li
         return false;
     }
     const std::string indexUrl = task.url();
+    task.urlBytes = UrlBytes::Legacy; // as the lobby client's record holds it
     if (checkExists(indexUrl, task) != UpdateListResult::Ok) {
         return false;
     }
@@ -91,10 +92,12 @@ bool FetchUpdateList(sUpdateStruct& task, std::string& listPath, std::string& li
     }
     traceLog().writeLine(indexUrl);
 
-    const auto url = listUrlFromIndex(ProfileFile::load(indexPath), indexUrl, task.version());
+    const ProfileFile index = ProfileFile::load(indexPath);
+    const auto url = listUrlFromIndex(index, indexUrl, task.version());
     if (!url) {
         return false;
     }
+    task.urlBytes = index.urlBytes();
     // Asked before the download, as for the index: the download itself refuses a
     // 404 too, but "does not exist" is the message a missing list has always had.
     if (checkExists(*url, task) != UpdateListResult::Ok) {
@@ -118,8 +121,11 @@ UpdateListResult LastSourceExists(const std::vector<UpdateListEntry>& entries,
 }
 
 CheckedUpdateList CheckUpdateList(const std::filesystem::path& listPath, const std::string& listUrl,
-                                  const sUpdateStruct& task) {
-    CheckedUpdateList checked = ValidateUpdateList(ProfileFile::load(listPath), listUrl, task);
+                                  sUpdateStruct& task) {
+    const ProfileFile list = ProfileFile::load(listPath);
+    // Every URL from here on, the entries' included, comes from the list.
+    task.urlBytes = list.urlBytes();
+    CheckedUpdateList checked = ValidateUpdateList(list, listUrl, task);
     if (checked.result == UpdateListResult::Ok) {
         checked.result = LastSourceExists(checked.entries, task);
     }

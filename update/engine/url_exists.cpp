@@ -27,7 +27,7 @@ std::size_t onBody(char*, std::size_t, std::size_t, void*) {
 
 UrlExistence UrlExists(const std::string& url, const sUpdateStruct& task) {
     // The platform's default agent name: the program's name.
-    CurlRequest request(url, program_invocation_short_name);
+    CurlRequest request(url, task.urlBytes, program_invocation_short_name);
     ResponseHeaders headers;
     curl_easy_setopt(request.handle(), CURLOPT_HEADERFUNCTION, &onHeader);
     curl_easy_setopt(request.handle(), CURLOPT_HEADERDATA, &headers);

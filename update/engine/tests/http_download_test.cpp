@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/text_codec.h"
 #include "update/engine/tests/download_fixture.h"
 #include "update/engine/tests/recording_ports.h"
 
@@ -213,11 +214,18 @@ TEST_F(DownloadTest, SendsAgentAcceptAndNoCacheHeaders) {
     EXPECT_THAT(headers, ::testing::HasSubstr("\r\nPragma: no-cache\r\n"));
 }
 
-// Blanks and non-ASCII characters of a list's URL are encoded on the way out.
-TEST_F(DownloadTest, UrlWithBlanksAndChineseReachesTheFile) {
-    writeFile(servedFolder() / "游戏 补丁.bin", pattern(3000));
+// Blanks and non-ASCII characters of a list's URL are encoded on the way out, as
+// the bytes the list holds: a server that publishes for Windows clients names its
+// files in GBK (nginx serves names as raw bytes), one whose lists are UTF-8 in
+// UTF-8.
+TEST_F(DownloadTest, UrlWithBlanksAndChineseReachesTheFileNamedInTheListsBytes) {
+    writeFile(servedFolder() / platform::legacyFromUtf8("游戏 补丁.bin"), pattern(3000));
+    writeFile(servedFolder() / "游戏 补丁.bin", pattern(2000));
     ASSERT_EQ(InternetGetFileOnly(nginxUrl("/游戏 补丁.bin"), "p.bin", m_localPath, &m_record), 0);
     EXPECT_EQ(readFile(appFolder() / "p.bin"), pattern(3000));
+    m_record.urlBytes = UrlBytes::Utf8;
+    ASSERT_EQ(InternetGetFileOnly(nginxUrl("/游戏 补丁.bin"), "u.bin", m_localPath, &m_record), 0);
+    EXPECT_EQ(readFile(appFolder() / "u.bin"), pattern(2000));
 }
 
 TEST_F(DownloadTest, WithoutALocalNameLandsInANewTemporaryFile) {

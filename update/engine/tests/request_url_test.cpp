@@ -15,6 +15,7 @@ using update::download_testing::ScopedEnvironment;
 struct UrlCase {
     std::string url;
     std::string expected;
+    update::UrlBytes bytes = update::UrlBytes::Legacy;
 };
 
 void PrintTo(const UrlCase& c, std::ostream* out) {
@@ -24,7 +25,7 @@ void PrintTo(const UrlCase& c, std::ostream* out) {
 class RequestUrlTest : public ::testing::TestWithParam<UrlCase> {};
 
 TEST_P(RequestUrlTest, EncodesOnlyWhatCurlRefuses) {
-    EXPECT_EQ(update::requestUrl(GetParam().url), GetParam().expected);
+    EXPECT_EQ(update::requestUrl(GetParam().url, GetParam().bytes), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -32,7 +33,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UrlCase{"http://h/a/b.zip?x=1#f", "http://h/a/b.zip?x=1#f"},
                       UrlCase{"http://h/my game/a b.zip", "http://h/my%20game/a%20b.zip"},
                       UrlCase{"http://h/%E6%B8%B8.zip", "http://h/%E6%B8%B8.zip"},
-                      UrlCase{"http://h/游戏.zip", "http://h/%E6%B8%B8%E6%88%8F.zip"},
+                      // A list in the legacy code page names its files in GBK bytes,
+                      // one saved as UTF-8 in UTF-8 bytes.
+                      UrlCase{"http://h/游戏.zip", "http://h/%D3%CE%CF%B7.zip"},
+                      UrlCase{"http://h/游戏.zip", "http://h/%E6%B8%B8%E6%88%8F.zip",
+                              update::UrlBytes::Utf8},
+                      // GBK has no Hangul: that character goes as UTF-8, not as '?'.
+                      UrlCase{"http://h/游한.zip", "http://h/%D3%CE%ED%95%9C.zip"},
                       UrlCase{"http://h/a\tb\x7f", "http://h/a%09b%7F"},
                       UrlCase{"http://user@游戏.cn:80/x y", "http://user@游戏.cn:80/x%20y"},
                       UrlCase{"http://h?q=a b", "http://h?q=a%20b"}, UrlCase{"h/a b", "h/a%20b"}));
