@@ -55,6 +55,12 @@ protected:
 };
 
 const auto kIgnoreProgress = [](float) {};
+const std::atomic<bool> kNeverCancelled{false};
+
+unzip::UnpackResult unpack(const fs::path& archive,
+                           const std::function<void(float)>& onProgress = kIgnoreProgress) {
+    return unzip::unpackArchive(archive.string(), onProgress, kNeverCancelled);
+}
 
 TEST_F(UnpackTest, ZipKeepsFoldersAndDecodesLegacyAndUtf8NamesWithOrWithoutTheFlag) {
     const std::vector<ZipMember> members = {
@@ -67,7 +73,7 @@ TEST_F(UnpackTest, ZipKeepsFoldersAndDecodesLegacyAndUtf8NamesWithOrWithoutTheFl
     };
     const fs::path archive = writeArchive("game.zip", unzip_test::buildZip(members));
 
-    ASSERT_TRUE(unzip::unpackArchive(archive.string(), kIgnoreProgress));
+    ASSERT_EQ(unpack(archive), unzip::UnpackResult::Done);
 
     EXPECT_EQ(readFile("data/maps/1.map"), "map one");
     EXPECT_EQ(readFile(fs::u8path("数据/说明.txt")), "gbk named");
@@ -80,7 +86,7 @@ TEST_F(UnpackTest, ExistingFilesAreReplaced) {
     writeFile("data/old.txt", "a much longer old content");
     const fs::path archive =
         writeArchive("update.zip", unzip_test::buildZip({{"data/old.txt", "new", false}}));
-    ASSERT_TRUE(unzip::unpackArchive(archive.string(), kIgnoreProgress));
+    ASSERT_EQ(unpack(archive), unzip::UnpackResult::Done);
     EXPECT_EQ(readFile("data/old.txt"), "new");
 }
 
@@ -100,7 +106,7 @@ TEST_F(UnpackTest, HostileMembersWriteNothingOutsideTheFolder) {
     };
     const fs::path archive = writeArchive("evil.zip", unzip_test::buildZip(members));
 
-    EXPECT_FALSE(unzip::unpackArchive(archive.string(), kIgnoreProgress));
+    EXPECT_EQ(unpack(archive), unzip::UnpackResult::Failed);
 
     EXPECT_TRUE(fs::is_empty(m_root / "outside"));
     EXPECT_EQ(listTree(m_root / "outside"), std::vector<std::string>{});
@@ -160,7 +166,7 @@ TEST_F(UnpackTest, EveryArchiveFormatUnpacksTheSameTree) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path archive = writeArchive(c.name, buildArchive(c.format, c.filter));
-        ASSERT_TRUE(unzip::unpackArchive(archive.string(), kIgnoreProgress));
+        ASSERT_EQ(unpack(archive), unzip::UnpackResult::Done);
         EXPECT_EQ(readFile("a/b/c.txt"), "deep");
         EXPECT_EQ(readFile(fs::u8path("名字.txt")), "中文");
         EXPECT_NE(fs::status("bin/start.sh").permissions() & fs::perms::owner_exec,
@@ -175,9 +181,9 @@ TEST_F(UnpackTest, BrokenOrMissingArchivesFail) {
     const fs::path garbage = writeArchive("garbage.zip", std::string(5000, '\x7f'));
     const std::string valid = unzip_test::buildZip({{"f.txt", std::string(4000, 'f'), false}});
     const fs::path truncated = writeArchive("truncated.zip", valid.substr(0, valid.size() / 2));
-    EXPECT_FALSE(unzip::unpackArchive(garbage.string(), kIgnoreProgress));
-    EXPECT_FALSE(unzip::unpackArchive(truncated.string(), kIgnoreProgress));
-    EXPECT_FALSE(unzip::unpackArchive((m_root / "missing.zip").string(), kIgnoreProgress));
+    EXPECT_EQ(unpack(garbage), unzip::UnpackResult::Failed);
+    EXPECT_EQ(unpack(truncated), unzip::UnpackResult::Failed);
+    EXPECT_EQ(unpack(m_root / "missing.zip"), unzip::UnpackResult::Failed);
 }
 
 TEST_F(UnpackTest, ProgressRisesToTheWholeArchive) {
@@ -187,7 +193,7 @@ TEST_F(UnpackTest, ProgressRisesToTheWholeArchive) {
     }
     const fs::path archive = writeArchive("big.zip", unzip_test::buildZip(members));
     std::vector<float> seen;
-    ASSERT_TRUE(unzip::unpackArchive(archive.string(), [&seen](float f) { seen.push_back(f); }));
+    ASSERT_EQ(unpack(archive, [&seen](float f) { seen.push_back(f); }), unzip::UnpackResult::Done);
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_GT(seen.front(), 0.0f);
