@@ -184,7 +184,10 @@ private:
         }
         if (const char* rawExisting = archive_entry_hardlink(entry)) {
             const std::optional<std::string> existing = containedMemberPath(rawExisting);
-            if (!existing || existing->empty() || path->empty()) {
+            if (!existing) {
+                return MemberOutcome::Failed;
+            }
+            if (existing->empty() || path->empty()) {
                 return outcomeOf(refusal(*path, "a hard link to or at the folder itself"));
             }
             return outcomeOf(m_target.createHardLink(*path, *existing));

@@ -1,18 +1,19 @@
 #include "update/unzip/archive_unpacker.h"
 
 #include <atomic>
-#include <clocale>
 #include <filesystem>
 #include <thread>
 #include <vector>
 
 #include <archive.h>
-#include <archive_entry.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include "archive_builder.h"
 #include "platform/testing/test_files.h"
 #include "platform/text_codec.h"
+#include "unzip_library.h"
+#include "update/unzip/unzip_exports.h"
 #include "zip_writer.h"
 
 namespace {
@@ -21,6 +22,7 @@ namespace fs = std::filesystem;
 using platform::testing::readFile;
 using platform::testing::writeFile;
 using unzip_test::ZipMember;
+using Kind = unzip_test::ArchiveMember::Kind;
 
 class UnpackTest : public ::testing::Test {
 protected:
@@ -117,37 +119,12 @@ TEST_F(UnpackTest, HostileMembersWriteNothingOutsideTheFolder) {
     EXPECT_FALSE(fs::is_symlink("up"));
 }
 
-// Archives of other formats, made with libarchive's writer from one small tree.
-std::string buildArchive(int format, int filter) {
-    // The writer converts names through the process locale.
-    const std::string previousLocale = setlocale(LC_CTYPE, nullptr);
-    setlocale(LC_CTYPE, "C.UTF-8");
-    std::string bytes;
-    bytes.resize(1 << 20);
-    size_t used = 0;
-    archive* writer = archive_write_new();
-    archive_write_set_format(writer, format);
-    if (filter != ARCHIVE_FILTER_NONE) {
-        archive_write_add_filter(writer, filter);
-    }
-    archive_write_open_memory(writer, bytes.data(), bytes.size(), &used);
-    const std::pair<std::string, std::string> files[] = {
-        {"bin/start.sh", "#!/bin/sh\n"}, {"a/b/c.txt", "deep"}, {"名字.txt", "中文"}};
-    for (const auto& [name, content] : files) {
-        archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname_utf8(entry, name.c_str());
-        archive_entry_set_filetype(entry, AE_IFREG);
-        archive_entry_set_perm(entry, name == "bin/start.sh" ? 0755 : 0644);
-        archive_entry_set_size(entry, static_cast<la_int64_t>(content.size()));
-        archive_write_header(writer, entry);
-        archive_write_data(writer, content.data(), content.size());
-        archive_entry_free(entry);
-    }
-    archive_write_close(writer);
-    archive_write_free(writer);
-    setlocale(LC_CTYPE, previousLocale.c_str());
-    bytes.resize(used);
-    return bytes;
+// One small tree in every format, made with libarchive's writer.
+std::string buildTree(int format, int filter) {
+    return unzip_test::buildArchive({{"bin/start.sh", "#!/bin/sh\n", Kind::File, 0755},
+                                     {"a/b/c.txt", "deep"},
+                                     {"名字.txt", "中文"}},
+                                    format, filter);
 }
 
 TEST_F(UnpackTest, EveryArchiveFormatUnpacksTheSameTree) {
@@ -165,7 +142,7 @@ TEST_F(UnpackTest, EveryArchiveFormatUnpacksTheSameTree) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path archive = writeArchive(c.name, buildArchive(c.format, c.filter));
+        const fs::path archive = writeArchive(c.name, buildTree(c.format, c.filter));
         ASSERT_EQ(unpack(archive), unzip::UnpackResult::Done);
         EXPECT_EQ(readFile("a/b/c.txt"), "deep");
         EXPECT_EQ(readFile(fs::u8path("名字.txt")), "中文");
@@ -175,6 +152,56 @@ TEST_F(UnpackTest, EveryArchiveFormatUnpacksTheSameTree) {
             fs::remove_all(entry.path());
         }
     }
+}
+
+TEST_F(UnpackTest, FoldersAndFilesKeepTheirTimesAndPermissions) {
+    const mode_t previousUmask = ::umask(022);
+    const fs::path archive = writeArchive(
+        "times.tar", unzip_test::buildArchive({{"d", "", Kind::Folder, 0750},
+                                               {"d/f.txt", "f", Kind::File, 0640},
+                                               {"d/run", "#!/bin/sh\n", Kind::File, 0755}},
+                                              ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_NONE));
+    const auto result = unpack(archive);
+    ::umask(previousUmask);
+    ASSERT_EQ(result, unzip::UnpackResult::Done);
+    for (const auto& [name, mode] : {std::pair{"d", 0750u}, {"d/f.txt", 0640u}, {"d/run", 0755u}}) {
+        SCOPED_TRACE(name);
+        struct stat status {};
+        ASSERT_EQ(::stat(name, &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode);
+        // The folder's time is set after its files were written into it.
+        EXPECT_EQ(status.st_mtim.tv_sec, 1'600'000'000);
+    }
+}
+
+TEST_F(UnpackTest, HardLinksAndLinksInsideTheFolderAreKept) {
+    const fs::path archive = writeArchive(
+        "links.tar", unzip_test::buildArchive({{"data/file.txt", "shared"},
+                                               {"data/same.txt", "data/file.txt", Kind::HardLink},
+                                               {"lib", "data", Kind::Symlink},
+                                               {"data/up", "../data/file.txt", Kind::Symlink},
+                                               {"data/up-again", "data/up", Kind::HardLink}},
+                                              ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_NONE));
+    ASSERT_EQ(unpack(archive), unzip::UnpackResult::Done);
+    EXPECT_TRUE(fs::equivalent("data/file.txt", "data/same.txt"));
+    EXPECT_EQ(fs::read_symlink("lib"), "data");
+    EXPECT_EQ(readFile("lib/file.txt"), "shared");
+    EXPECT_EQ(readFile("data/up"), "shared");
+    // A hard link to a link is a second link with the same text.
+    EXPECT_EQ(fs::read_symlink("data/up-again"), "../data/file.txt");
+    EXPECT_EQ(readFile("data/up-again"), "shared");
+}
+
+TEST_F(UnpackTest, AMemberIsNeverWrittenThroughALinkAlreadyThere) {
+    fs::create_directories(m_root / "outside");
+    fs::create_directory_symlink(m_root / "outside", "planted");
+    const fs::path archive = writeArchive(
+        "through.zip",
+        unzip_test::buildZip({{"planted/x.txt", "x", false}, {"planted", "replaced", false}}));
+    EXPECT_EQ(unpack(archive), unzip::UnpackResult::Failed);
+    EXPECT_TRUE(fs::is_empty(m_root / "outside"));
+    // A member of the link's own name replaces the link itself.
+    EXPECT_EQ(readFile("planted"), "replaced");
 }
 
 TEST_F(UnpackTest, BrokenOrMissingArchivesFail) {
@@ -203,39 +230,33 @@ TEST_F(UnpackTest, ProgressRisesToTheWholeArchive) {
 
 // The shared library as Update loads it: by name, both functions at once.
 TEST_F(UnpackTest, ExportsUnpackWhileProgressIsPolledFromAnotherThread) {
-    void* library = dlopen(UNZIP_LIBRARY_PATH, RTLD_NOW);
-    ASSERT_NE(library, nullptr) << dlerror();
-    const auto onUpdateFile =
-        reinterpret_cast<int (*)(const char*)>(dlsym(library, "OnUpdateFile"));
-    const auto unzipComplete =
-        reinterpret_cast<float (*)(const char*)>(dlsym(library, "UnzipComplete"));
-    ASSERT_NE(onUpdateFile, nullptr);
-    ASSERT_NE(unzipComplete, nullptr);
+    const unzip_test::UnzipLibrary library;
+    ASSERT_TRUE(library.loaded()) << library.error();
 
     std::vector<ZipMember> members;
     for (int i = 0; i < 200; ++i) {
         members.push_back({"d/f" + std::to_string(i), std::string(50000, 'z'), false});
     }
     writeArchive("install/pack.zip", unzip_test::buildZip(members));
-    EXPECT_EQ(unzipComplete("pack.zip"), 0.0f);
+    EXPECT_EQ(library.unzipComplete("pack.zip"), 0.0f);
 
     std::atomic<bool> done{false};
     std::vector<float> polled;
     std::thread poller([&] {
         while (!done.load()) {
-            polled.push_back(unzipComplete("pack.zip"));
+            polled.push_back(library.unzipComplete("pack.zip"));
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
-    const int result = onUpdateFile("pack.zip");
+    const int result = library.onUpdateFile("pack.zip");
     done = true;
     poller.join();
 
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(unzipComplete("pack.zip"), 1.0f);
+    EXPECT_EQ(result, kUnzipDone);
+    EXPECT_EQ(library.unzipComplete("pack.zip"), 1.0f);
     EXPECT_TRUE(std::is_sorted(polled.begin(), polled.end()));
     EXPECT_EQ(readFile("d/f199"), std::string(50000, 'z'));
-    EXPECT_EQ(onUpdateFile(nullptr), -1);
+    EXPECT_EQ(library.onUpdateFile(nullptr), kUnzipFailed);
 }
 
 } // namespace
