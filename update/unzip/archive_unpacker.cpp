@@ -168,8 +168,11 @@ public:
             case MemberOutcome::ArchiveBroken:
                 return UnpackResult::Failed;
             case MemberOutcome::NoSpace:
+                platform::debugTrace("unzip: stopped before the disk's free space fell below "
+                                     "its reserve");
                 return UnpackResult::NoSpace;
             case MemberOutcome::Cancelled:
+                platform::debugTrace("unzip: stopped on request");
                 return UnpackResult::Cancelled;
             }
             reportProgress();

@@ -63,8 +63,8 @@ std::string tarHeader(const std::string& name, std::uint64_t size) {
 class ZeroTarCompressor {
 public:
     ZeroTarCompressor() {
-        if (deflateInit2(&m_stream, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
-            Z_OK) {
+        if (deflateInit2(&m_stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
+                         Z_DEFAULT_STRATEGY) != Z_OK) {
             throw std::runtime_error("deflateInit2 failed");
         }
         m_out = std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
