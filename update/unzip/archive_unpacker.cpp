@@ -164,15 +164,15 @@ public:
                 break;
             case MemberOutcome::Failed:
                 complete = false;
+                if (!discardData()) {
+                    return UnpackResult::Cancelled;
+                }
                 break;
             case MemberOutcome::ArchiveBroken:
                 return UnpackResult::Failed;
             case MemberOutcome::NoSpace:
-                platform::debugTrace("unzip: stopped before the disk's free space fell below "
-                                     "its reserve");
                 return UnpackResult::NoSpace;
             case MemberOutcome::Cancelled:
-                platform::debugTrace("unzip: stopped on request");
                 return UnpackResult::Cancelled;
             }
             reportProgress();
@@ -250,6 +250,24 @@ private:
         return outcomeOf(file->commit(timesOf(entry), sparseSize));
     }
 
+    // Reads past the rest of a member that is not unpacked. The next header
+    // would skip it too, but a refused member of gigabytes takes seconds to
+    // decompress: read here, a stop request is seen within one block. False when
+    // one was.
+    bool discardData() {
+        const void* block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        while (!m_cancelled) {
+            // At its end, or an error the next header reports.
+            if (archive_read_data_block(m_reader, &block, &size, &offset) != ARCHIVE_OK) {
+                return true;
+            }
+            reportProgress();
+        }
+        return false;
+    }
+
     void reportProgress() {
         if (m_totalBytes > 0) {
             const double consumed = static_cast<double>(archive_filter_bytes(m_reader, -1));
@@ -290,6 +308,11 @@ UnpackResult unpackArchive(const std::string& archivePath,
     Unpacking unpacking(reader.get(), target, static_cast<double>(status.st_size), onProgress,
                         cancelled);
     const UnpackResult result = unpacking.run();
+    if (result == UnpackResult::Cancelled) {
+        platform::debugTrace("unzip: stopped on request");
+    } else if (result == UnpackResult::NoSpace) {
+        platform::debugTrace("unzip: stopped before the disk's free space fell below its reserve");
+    }
     const bool settled = target.finish();
     return result == UnpackResult::Done && !settled ? UnpackResult::Failed : result;
 }

@@ -42,7 +42,14 @@ std::string tarHeader(const std::string& name, std::uint64_t size) {
     octal(100, 8, 0644);
     octal(108, 8, 0);
     octal(116, 8, 0);
-    octal(124, 12, size);
+    if (size < (std::uint64_t{1} << 33)) {
+        octal(124, 12, size);
+    } else { // the base-256 form of GNU tar, for sizes octal cannot hold
+        header[124] = static_cast<char>(0x80);
+        for (int i = 0; i < 8; ++i) {
+            header[135 - i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+        }
+    }
     octal(136, 12, 0);
     header[156] = '0';
     std::memcpy(header.data() + 257,

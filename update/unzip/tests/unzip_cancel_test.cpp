@@ -19,9 +19,16 @@ using namespace std::chrono_literals;
 using platform::testing::readFile;
 using platform::testing::writeFile;
 
-constexpr std::uint64_t kHugeMember = std::uint64_t{4} << 30;
+struct HugeMember {
+    const char* label;
+    const char* name;
+    std::uint64_t bytes; // seconds of work even where zeros inflate at gigabytes a second
+};
 
-TEST(UnzipCancel, StopsInTheMiddleOfAHugeMemberAndLeavesNoPartialFile) {
+// The huge member is written, or refused (its name climbs out) and read past.
+class UnzipCancelTest : public ::testing::TestWithParam<HugeMember> {};
+
+TEST_P(UnzipCancelTest, StopsInTheMiddleOfAHugeMemberAndLeavesNoPartialFile) {
     const unzip_test::UnzipLibrary library;
     ASSERT_TRUE(library.loaded()) << library.error();
     ASSERT_NE(library.unzipCancel, nullptr);
@@ -30,7 +37,7 @@ TEST(UnzipCancel, StopsInTheMiddleOfAHugeMemberAndLeavesNoPartialFile) {
     writeFile(target / "huge.bin", "the old huge.bin");
     const std::string archive = (scratch.path() / "huge.tar.gz").string();
     writeFile(archive, unzip_test::buildZeroTarGz(
-                           {{"first.txt", "first", 0}, {"huge.bin", "", kHugeMember}}));
+                           {{"first.txt", "first", 0}, {GetParam().name, "", GetParam().bytes}}));
     const fs::path previousFolder = fs::current_path();
     fs::current_path(target);
 
@@ -63,5 +70,11 @@ TEST(UnzipCancel, StopsInTheMiddleOfAHugeMemberAndLeavesNoPartialFile) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"first.txt", "huge.bin"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    WrittenOrRefused, UnzipCancelTest,
+    ::testing::Values(HugeMember{"Written", "huge.bin", std::uint64_t{8} << 30},
+                      HugeMember{"Refused", "../huge.bin", std::uint64_t{32} << 30}),
+    [](const auto& instance) { return std::string(instance.param.label); });
 
 } // namespace
