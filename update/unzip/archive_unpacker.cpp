@@ -112,7 +112,7 @@ MemberOutcome outcomeOf(WriteStatus status) {
 // a trace line) when it is absolute or climbs with "..".
 std::optional<std::string> containedMemberPath(const char* raw) {
     if (!raw) {
-        refusal("(a name that cannot be read)", "the archive says it is UTF-8 but it is not");
+        refusal("(a name that cannot be read)", "not in the character set the archive declares");
         return std::nullopt;
     }
     const std::string name = memberName(raw);
