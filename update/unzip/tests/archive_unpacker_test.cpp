@@ -1,18 +1,19 @@
 #include "update/unzip/archive_unpacker.h"
 
 #include <atomic>
-#include <clocale>
 #include <filesystem>
 #include <thread>
 #include <vector>
 
 #include <archive.h>
-#include <archive_entry.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include "archive_builder.h"
 #include "platform/testing/test_files.h"
 #include "platform/text_codec.h"
+#include "unzip_library.h"
+#include "update/unzip/unzip_exports.h"
 #include "zip_writer.h"
 
 namespace {
@@ -21,6 +22,7 @@ namespace fs = std::filesystem;
 using platform::testing::readFile;
 using platform::testing::writeFile;
 using unzip_test::ZipMember;
+using Kind = unzip_test::ArchiveMember::Kind;
 
 class UnpackTest : public ::testing::Test {
 protected:
@@ -55,6 +57,12 @@ protected:
 };
 
 const auto kIgnoreProgress = [](float) {};
+const std::atomic<bool> kNeverCancelled{false};
+
+unzip::UnpackResult unpack(const fs::path& archive,
+                           const std::function<void(float)>& onProgress = kIgnoreProgress) {
+    return unzip::unpackArchive(archive.string(), onProgress, kNeverCancelled);
+}
 
 TEST_F(UnpackTest, ZipKeepsFoldersAndDecodesLegacyAndUtf8NamesWithOrWithoutTheFlag) {
     const std::vector<ZipMember> members = {
@@ -67,7 +75,7 @@ TEST_F(UnpackTest, ZipKeepsFoldersAndDecodesLegacyAndUtf8NamesWithOrWithoutTheFl
     };
     const fs::path archive = writeArchive("game.zip", unzip_test::buildZip(members));
 
-    ASSERT_TRUE(unzip::unpackArchive(archive.string(), kIgnoreProgress));
+    ASSERT_EQ(unpack(archive), unzip::UnpackResult::Done);
 
     EXPECT_EQ(readFile("data/maps/1.map"), "map one");
     EXPECT_EQ(readFile(fs::u8path("数据/说明.txt")), "gbk named");
@@ -80,7 +88,7 @@ TEST_F(UnpackTest, ExistingFilesAreReplaced) {
     writeFile("data/old.txt", "a much longer old content");
     const fs::path archive =
         writeArchive("update.zip", unzip_test::buildZip({{"data/old.txt", "new", false}}));
-    ASSERT_TRUE(unzip::unpackArchive(archive.string(), kIgnoreProgress));
+    ASSERT_EQ(unpack(archive), unzip::UnpackResult::Done);
     EXPECT_EQ(readFile("data/old.txt"), "new");
 }
 
@@ -100,7 +108,7 @@ TEST_F(UnpackTest, HostileMembersWriteNothingOutsideTheFolder) {
     };
     const fs::path archive = writeArchive("evil.zip", unzip_test::buildZip(members));
 
-    EXPECT_FALSE(unzip::unpackArchive(archive.string(), kIgnoreProgress));
+    EXPECT_EQ(unpack(archive), unzip::UnpackResult::Failed);
 
     EXPECT_TRUE(fs::is_empty(m_root / "outside"));
     EXPECT_EQ(listTree(m_root / "outside"), std::vector<std::string>{});
@@ -111,37 +119,12 @@ TEST_F(UnpackTest, HostileMembersWriteNothingOutsideTheFolder) {
     EXPECT_FALSE(fs::is_symlink("up"));
 }
 
-// Archives of other formats, made with libarchive's writer from one small tree.
-std::string buildArchive(int format, int filter) {
-    // The writer converts names through the process locale.
-    const std::string previousLocale = setlocale(LC_CTYPE, nullptr);
-    setlocale(LC_CTYPE, "C.UTF-8");
-    std::string bytes;
-    bytes.resize(1 << 20);
-    size_t used = 0;
-    archive* writer = archive_write_new();
-    archive_write_set_format(writer, format);
-    if (filter != ARCHIVE_FILTER_NONE) {
-        archive_write_add_filter(writer, filter);
-    }
-    archive_write_open_memory(writer, bytes.data(), bytes.size(), &used);
-    const std::pair<std::string, std::string> files[] = {
-        {"bin/start.sh", "#!/bin/sh\n"}, {"a/b/c.txt", "deep"}, {"名字.txt", "中文"}};
-    for (const auto& [name, content] : files) {
-        archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname_utf8(entry, name.c_str());
-        archive_entry_set_filetype(entry, AE_IFREG);
-        archive_entry_set_perm(entry, name == "bin/start.sh" ? 0755 : 0644);
-        archive_entry_set_size(entry, static_cast<la_int64_t>(content.size()));
-        archive_write_header(writer, entry);
-        archive_write_data(writer, content.data(), content.size());
-        archive_entry_free(entry);
-    }
-    archive_write_close(writer);
-    archive_write_free(writer);
-    setlocale(LC_CTYPE, previousLocale.c_str());
-    bytes.resize(used);
-    return bytes;
+// One small tree in every format, made with libarchive's writer.
+std::string buildTree(int format, int filter) {
+    return unzip_test::buildArchive({{"bin/start.sh", "#!/bin/sh\n", Kind::File, 0755},
+                                     {"a/b/c.txt", "deep"},
+                                     {"名字.txt", "中文"}},
+                                    format, filter);
 }
 
 TEST_F(UnpackTest, EveryArchiveFormatUnpacksTheSameTree) {
@@ -159,8 +142,8 @@ TEST_F(UnpackTest, EveryArchiveFormatUnpacksTheSameTree) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path archive = writeArchive(c.name, buildArchive(c.format, c.filter));
-        ASSERT_TRUE(unzip::unpackArchive(archive.string(), kIgnoreProgress));
+        const fs::path archive = writeArchive(c.name, buildTree(c.format, c.filter));
+        ASSERT_EQ(unpack(archive), unzip::UnpackResult::Done);
         EXPECT_EQ(readFile("a/b/c.txt"), "deep");
         EXPECT_EQ(readFile(fs::u8path("名字.txt")), "中文");
         EXPECT_NE(fs::status("bin/start.sh").permissions() & fs::perms::owner_exec,
@@ -171,13 +154,63 @@ TEST_F(UnpackTest, EveryArchiveFormatUnpacksTheSameTree) {
     }
 }
 
+TEST_F(UnpackTest, FoldersAndFilesKeepTheirTimesAndPermissions) {
+    const mode_t previousUmask = ::umask(022);
+    const fs::path archive = writeArchive(
+        "times.tar", unzip_test::buildArchive({{"d", "", Kind::Folder, 0750},
+                                               {"d/f.txt", "f", Kind::File, 0640},
+                                               {"d/run", "#!/bin/sh\n", Kind::File, 0755}},
+                                              ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_NONE));
+    const auto result = unpack(archive);
+    ::umask(previousUmask);
+    ASSERT_EQ(result, unzip::UnpackResult::Done);
+    for (const auto& [name, mode] : {std::pair{"d", 0750u}, {"d/f.txt", 0640u}, {"d/run", 0755u}}) {
+        SCOPED_TRACE(name);
+        struct stat status {};
+        ASSERT_EQ(::stat(name, &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode);
+        // The folder's time is set after its files were written into it.
+        EXPECT_EQ(status.st_mtim.tv_sec, 1'600'000'000);
+    }
+}
+
+TEST_F(UnpackTest, HardLinksAndLinksInsideTheFolderAreKept) {
+    const fs::path archive = writeArchive(
+        "links.tar", unzip_test::buildArchive({{"data/file.txt", "shared"},
+                                               {"data/same.txt", "data/file.txt", Kind::HardLink},
+                                               {"lib", "data", Kind::Symlink},
+                                               {"data/up", "../data/file.txt", Kind::Symlink},
+                                               {"data/up-again", "data/up", Kind::HardLink}},
+                                              ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_NONE));
+    ASSERT_EQ(unpack(archive), unzip::UnpackResult::Done);
+    EXPECT_TRUE(fs::equivalent("data/file.txt", "data/same.txt"));
+    EXPECT_EQ(fs::read_symlink("lib"), "data");
+    EXPECT_EQ(readFile("lib/file.txt"), "shared");
+    EXPECT_EQ(readFile("data/up"), "shared");
+    // A hard link to a link is a second link with the same text.
+    EXPECT_EQ(fs::read_symlink("data/up-again"), "../data/file.txt");
+    EXPECT_EQ(readFile("data/up-again"), "shared");
+}
+
+TEST_F(UnpackTest, AMemberIsNeverWrittenThroughALinkAlreadyThere) {
+    fs::create_directories(m_root / "outside");
+    fs::create_directory_symlink(m_root / "outside", "planted");
+    const fs::path archive = writeArchive(
+        "through.zip",
+        unzip_test::buildZip({{"planted/x.txt", "x", false}, {"planted", "replaced", false}}));
+    EXPECT_EQ(unpack(archive), unzip::UnpackResult::Failed);
+    EXPECT_TRUE(fs::is_empty(m_root / "outside"));
+    // A member of the link's own name replaces the link itself.
+    EXPECT_EQ(readFile("planted"), "replaced");
+}
+
 TEST_F(UnpackTest, BrokenOrMissingArchivesFail) {
     const fs::path garbage = writeArchive("garbage.zip", std::string(5000, '\x7f'));
     const std::string valid = unzip_test::buildZip({{"f.txt", std::string(4000, 'f'), false}});
     const fs::path truncated = writeArchive("truncated.zip", valid.substr(0, valid.size() / 2));
-    EXPECT_FALSE(unzip::unpackArchive(garbage.string(), kIgnoreProgress));
-    EXPECT_FALSE(unzip::unpackArchive(truncated.string(), kIgnoreProgress));
-    EXPECT_FALSE(unzip::unpackArchive((m_root / "missing.zip").string(), kIgnoreProgress));
+    EXPECT_EQ(unpack(garbage), unzip::UnpackResult::Failed);
+    EXPECT_EQ(unpack(truncated), unzip::UnpackResult::Failed);
+    EXPECT_EQ(unpack(m_root / "missing.zip"), unzip::UnpackResult::Failed);
 }
 
 TEST_F(UnpackTest, ProgressRisesToTheWholeArchive) {
@@ -187,7 +220,7 @@ TEST_F(UnpackTest, ProgressRisesToTheWholeArchive) {
     }
     const fs::path archive = writeArchive("big.zip", unzip_test::buildZip(members));
     std::vector<float> seen;
-    ASSERT_TRUE(unzip::unpackArchive(archive.string(), [&seen](float f) { seen.push_back(f); }));
+    ASSERT_EQ(unpack(archive, [&seen](float f) { seen.push_back(f); }), unzip::UnpackResult::Done);
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_GT(seen.front(), 0.0f);
@@ -197,39 +230,33 @@ TEST_F(UnpackTest, ProgressRisesToTheWholeArchive) {
 
 // The shared library as Update loads it: by name, both functions at once.
 TEST_F(UnpackTest, ExportsUnpackWhileProgressIsPolledFromAnotherThread) {
-    void* library = dlopen(UNZIP_LIBRARY_PATH, RTLD_NOW);
-    ASSERT_NE(library, nullptr) << dlerror();
-    const auto onUpdateFile =
-        reinterpret_cast<int (*)(const char*)>(dlsym(library, "OnUpdateFile"));
-    const auto unzipComplete =
-        reinterpret_cast<float (*)(const char*)>(dlsym(library, "UnzipComplete"));
-    ASSERT_NE(onUpdateFile, nullptr);
-    ASSERT_NE(unzipComplete, nullptr);
+    const unzip_test::UnzipLibrary library;
+    ASSERT_TRUE(library.loaded()) << library.error();
 
     std::vector<ZipMember> members;
     for (int i = 0; i < 200; ++i) {
         members.push_back({"d/f" + std::to_string(i), std::string(50000, 'z'), false});
     }
     writeArchive("install/pack.zip", unzip_test::buildZip(members));
-    EXPECT_EQ(unzipComplete("pack.zip"), 0.0f);
+    EXPECT_EQ(library.unzipComplete("pack.zip"), 0.0f);
 
     std::atomic<bool> done{false};
     std::vector<float> polled;
     std::thread poller([&] {
         while (!done.load()) {
-            polled.push_back(unzipComplete("pack.zip"));
+            polled.push_back(library.unzipComplete("pack.zip"));
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
-    const int result = onUpdateFile("pack.zip");
+    const int result = library.onUpdateFile("pack.zip");
     done = true;
     poller.join();
 
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(unzipComplete("pack.zip"), 1.0f);
+    EXPECT_EQ(result, kUnzipDone);
+    EXPECT_EQ(library.unzipComplete("pack.zip"), 1.0f);
     EXPECT_TRUE(std::is_sorted(polled.begin(), polled.end()));
     EXPECT_EQ(readFile("d/f199"), std::string(50000, 'z'));
-    EXPECT_EQ(onUpdateFile(nullptr), -1);
+    EXPECT_EQ(library.onUpdateFile(nullptr), kUnzipFailed);
 }
 
 } // namespace

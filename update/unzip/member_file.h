@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "file_descriptor.h"
+#include "member_times.h"
+#include "platform/free_space.h"
+#include "write_status.h"
+
+namespace unzip {
+
+// One regular member being written: its data goes to a temporary file in the
+// folder it belongs in, which commit() renames over the member's name once the
+// data is complete. Until then the file of that name, if any, stays exactly as
+// it was; a member file destroyed without a commit removes its temporary file.
+class MemberFile {
+public:
+    // Takes over `file`, opened for writing as `tempName` in `folder`, to become
+    // the member `path` (relative to the target folder, its last component a
+    // name in `folder`). `space` must outlive this object.
+    MemberFile(std::shared_ptr<const FileDescriptor> folder, std::string tempName, std::string path,
+               FileDescriptor file, platform::FreeSpaceGuard& space);
+    ~MemberFile();
+    MemberFile(const MemberFile&) = delete;
+    MemberFile& operator=(const MemberFile&) = delete;
+
+    // Writes `size` bytes at byte `offset` of the member (gaps stay holes).
+    // NoSpace when they would eat into the disk's reserve; nothing is written then.
+    WriteStatus write(const void* data, std::size_t size, std::int64_t offset);
+
+    // Sets the times, makes the file `size` bytes long when its data ended in a
+    // hole (sparse members; nullopt leaves it as written), closes it and renames
+    // it over the member's name. Written, or Failed/NoSpace with the temporary
+    // file removed.
+    WriteStatus commit(const MemberTimes& times, std::optional<std::int64_t> size);
+
+private:
+    std::shared_ptr<const FileDescriptor> m_folder;
+    std::string m_tempName;
+    std::string m_path; // for the debug trace
+    std::string m_name; // in m_folder
+    FileDescriptor m_file;
+    platform::FreeSpaceGuard& m_space;
+    bool m_committed = false;
+};
+
+} // namespace unzip
