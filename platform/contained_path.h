@@ -25,7 +25,11 @@ std::optional<std::string> normalRelativePath(std::string_view peerPath);
 // inside `folder`: every link on the way, the last component's included, is
 // followed, and resolution must never leave the folder. A path whose last
 // components do not exist yet is inside when the part that exists is (what is
-// missing can hold no link). Uses the kernel's RESOLVE_BENEATH where it has it;
+// missing can hold no link). So is a path through a link whose target is missing:
+// `l -> missing/../../x` stays inside until `missing` is made, because nothing can
+// be reached through it before. The answer holds for the files as they are at the
+// call: callers ask right before each use, and archives check their own link texts
+// as well. Uses the kernel's RESOLVE_BENEATH where it has it;
 // older kernels get the same answer from a walk of lstat and readlink.
 Containment resolveBeneath(const std::filesystem::path& folder, std::string_view relative);
 

@@ -1,6 +1,7 @@
 #include "free_space.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <sys/statvfs.h>
 
@@ -15,6 +16,11 @@ bool FreeSpaceGuard::allows(std::uint64_t bytes) {
     if (m_sinceCheck >= kCheckInterval) {
         struct statvfs status {};
         if (::fstatvfs(m_fd, &status) != 0) {
+            // Not asked again until the next interval: a file system that cannot
+            // tell now will not tell a byte later.
+            m_sinceCheck = 0;
+            m_freeAtCheck = std::numeric_limits<std::uint64_t>::max();
+            m_reserve = 0;
             return true;
         }
         // f_bavail: what an unprivileged writer may still use; root's own reserve

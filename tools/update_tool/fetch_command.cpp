@@ -39,7 +39,6 @@ int runFetch(std::span<char*> args) {
     // (and curl's) exist.
     const platform::TerminationSignals signals([&record](int) { record.bCancel = true; });
     ProgressPrinter printer(record, ::isatty(STDERR_FILENO) == 1);
-    update::setTaskListView(&printer);
     printer.start();
     std::string localPath;
     const auto started = std::chrono::steady_clock::now();
@@ -47,7 +46,6 @@ int runFetch(std::span<char*> args) {
         update::InternetGetFileShowOnList(args[0], file.filename().c_str(), localPath, &record);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     printer.stop();
-    update::setTaskListView(nullptr);
     if (result != 0) {
         if (record.bCancel) {
             std::fputs("update-tool fetch: cancelled\n", stderr);

@@ -43,10 +43,6 @@ ProgressPrinter::~ProgressPrinter() {
     stop();
 }
 
-void ProgressPrinter::SetRowSize(int /*row*/, long sizeKb) {
-    m_sizeKb.store(sizeKb);
-}
-
 void ProgressPrinter::start() {
     if (!m_thread.joinable()) {
         m_thread = std::thread([this] { run(); });
@@ -75,8 +71,9 @@ void ProgressPrinter::run() {
 }
 
 void ProgressPrinter::print(bool last) const {
-    const std::string line = progressLine(m_sizeKb.load(), m_record.fProgress.load(),
-                                          m_record.dSpeed.load(), m_live ? kBarWidth : 0);
+    const std::string line =
+        progressLine(std::max(m_record.sizeKb.load(), 0L), m_record.fProgress.load(),
+                     m_record.dSpeed.load(), m_live ? kBarWidth : 0);
     // On a terminal the line is redrawn in place ("\r", erase to its end).
     writeToStderr(m_live ? "\r\033[K" + line + (last ? "\n" : "") : line + "\n");
 }

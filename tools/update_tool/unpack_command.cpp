@@ -107,7 +107,7 @@ int runUnpack(std::span<char*> args) {
     record.nListIndex = -1;
     const long sizeKb = static_cast<long>(fs::file_size(archive, error) / 1024);
     ProgressPrinter printer(record, ::isatty(STDERR_FILENO) == 1);
-    printer.SetRowSize(0, sizeKb);
+    record.sizeKb = sizeKb;
     printer.start();
     update::UnpackJob progressJob{&record, archive.string(), unzipComplete};
     std::thread progress([&progressJob] { update::UnzipProgressThread(progressJob); });

@@ -44,11 +44,11 @@ bool isRegularFile(const std::string& path) {
 int callUnpacking(UnpackJob& job, void (*unzipCancel)(const char*)) {
     int result = kUnzipFailed;
     std::thread call([&job, &result] { result = UnzipCallThread(job); });
-    bool cancelSent = false;
+    // Asked again at every poll: a cancel that came before the library had begun
+    // on the path would find nothing to stop.
     while (!job.waitDone(kCancelPoll)) {
-        if (!cancelSent && unzipCancel && (g_bStop || job.record->bCancel)) {
+        if (unzipCancel && (g_bStop || job.record->bCancel)) {
             unzipCancel(job.archivePath.c_str());
-            cancelSent = true;
         }
     }
     call.join();

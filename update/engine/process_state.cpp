@@ -7,7 +7,6 @@ namespace {
 
 std::mutex g_appPathMutex;
 std::string g_szAppPath;
-std::atomic<TaskListView*> g_pListCtrl{nullptr};
 
 } // namespace
 
@@ -25,13 +24,6 @@ void setAppPath(const std::filesystem::path& directory) {
     }
     std::lock_guard lock(g_appPathMutex);
     g_szAppPath = std::move(path);
-}
-
-TaskListView* taskListView() {
-    return g_pListCtrl.load();
-}
-void setTaskListView(TaskListView* view) {
-    g_pListCtrl.store(view);
 }
 
 } // namespace update

@@ -6,8 +6,6 @@
 
 namespace update {
 
-class TaskListView;
-
 // Set when the user closes Update or cancels every update; the scheduler clears
 // it when it starts a task. Every loop that works for a task polls it together
 // with the task's own cancel flag.
@@ -17,10 +15,5 @@ extern std::atomic<bool> g_bStop;
 // update lists are resolved against it. Set once at start-up, before any task.
 std::string appPath();
 void setAppPath(const std::filesystem::path& directory);
-
-// The download list the tasks report to, or nullptr when there is none (tools,
-// tests). Tasks test it for presence before every report.
-TaskListView* taskListView();
-void setTaskListView(TaskListView* view);
 
 } // namespace update

@@ -12,7 +12,8 @@ class TaskListView {
 public:
     virtual ~TaskListView() = default;
 
-    // Shows a download's announced size, in KB (bytes / 1024), on a row.
+    // Shows a download's announced size, in KB (bytes / 1024), on a row; sent by
+    // every refresh once a download of the task has announced one.
     virtual void SetRowSize(int row, long sizeKb) = 0;
 
     virtual void InsertRow(int row, const std::string& text) = 0;

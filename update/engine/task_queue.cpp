@@ -269,6 +269,11 @@ void TaskQueue::RefreshRows() {
     }
     int row = 0;
     for (const auto& task : m_tasks) {
+        // Downloads write the size into the record; the list learns it here, on
+        // its own thread.
+        if (const long sizeKb = task->sizeKb; sizeKb >= 0) {
+            m_view.SetRowSize(row, sizeKb);
+        }
         m_view.SetRowState(row, task->bInstalling);
         m_view.SetRowProgress(row, task->fProgress);
         m_view.SetRowSpeed(row, static_cast<float>(task->dSpeed.load()));

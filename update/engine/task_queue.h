@@ -75,7 +75,8 @@ public:
     // code that belongs to the window (StartLink).
     bool OnMyMessage(const TaskMessage& message);
 
-    // The window's refresh timer: every row shows its task's state, progress, speed.
+    // The window's refresh timer: every row shows its task's state, progress and
+    // speed, and the size of its download once one was announced.
     void RefreshRows();
 
     // Called a second after the last task ended: true when the window should close.

@@ -50,6 +50,7 @@ struct sUpdateStruct : TaskWireImage {
 
     std::atomic<std::int32_t> nListIndex{0}; // its row, equal to its place in the task list
     std::atomic<double> dSpeed{0.0};         // current download speed, KB/s (1 KB = 1024 bytes)
+    std::atomic<long> sizeKb{-1};            // announced size of its current download, KB; -1: none
     std::atomic<float> fProgress{0.0f};      // current download or unpacking, 0.0 to 1.0
     std::atomic<bool> bInstalling{false};    // an archive of the task is being unpacked
     std::atomic<bool> bCancel{false};        // cancellation request, polled by the task's loops

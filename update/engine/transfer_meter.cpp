@@ -2,8 +2,6 @@
 
 #include <chrono>
 
-#include "process_state.h"
-#include "task_list_view.h"
 #include "task_record.h"
 
 namespace update {
@@ -21,14 +19,12 @@ TransferMeter::TransferMeter(sUpdateStruct& record, std::int64_t contentLength,
     , m_sampleTick(startTick) {}
 
 bool TransferMeter::rowShown() const {
-    return m_record.nListIndex.load(std::memory_order_relaxed) >= 0 && taskListView() != nullptr;
+    return m_record.nListIndex.load(std::memory_order_relaxed) >= 0;
 }
 
 void TransferMeter::reportSize() const {
-    TaskListView* view = taskListView();
-    const std::int32_t row = m_record.nListIndex.load(std::memory_order_relaxed);
-    if (view && row >= 0) {
-        view->SetRowSize(row, static_cast<long>(m_contentLength / 1024));
+    if (rowShown()) {
+        m_record.sizeKb.store(static_cast<long>(m_contentLength / 1024), std::memory_order_relaxed);
     }
 }
 

@@ -18,8 +18,8 @@ public:
     // `contentLength` is the length the server announced, 0 when it sent none.
     TransferMeter(sUpdateStruct& record, std::int64_t contentLength, std::int64_t startTick);
 
-    // Shows the announced size on the task's row, in KB (length / 1024, rounded
-    // down), when the task has a row and a download list exists.
+    // Records the announced size for the task's row, in KB (length / 1024, rounded
+    // down), when the task has a row; the row refresh shows it.
     void reportSize() const;
 
     // Counts `count` bytes read at `tick`. When the tick differs from the last
@@ -29,7 +29,7 @@ public:
     void addBytes(std::size_t count, std::int64_t tick);
 
     // After the counted bytes have been written: fProgress = received / length
-    // when the length is known, the task has a row and a download list exists.
+    // when the length is known and the task has a row.
     void reportProgress() const;
 
     // The body is complete: dSpeed 0.

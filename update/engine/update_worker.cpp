@@ -136,7 +136,7 @@ int UpdateWorkerThread(const std::shared_ptr<sUpdateStruct>& record) {
     if (!record) {
         return -1;
     }
-    if (record->nListIndex >= 0 && taskListView()) {
+    if (record->nListIndex >= 0) {
         record->bInstalling = false;
     }
     std::string listPath;
@@ -204,7 +204,7 @@ int UnzipCallThread(UnpackJob& job) {
 int UnzipProgressThread(UnpackJob& job) {
     sUpdateStruct& record = *job.record;
     record.fProgress = 0.0f;
-    if (record.nListIndex >= 0 && taskListView()) {
+    if (record.nListIndex >= 0) {
         record.bInstalling = true;
     }
     while (!g_bStop && !job.isDone() && job.function) {

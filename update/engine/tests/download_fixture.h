@@ -120,7 +120,6 @@ protected:
 
     void TearDown() override {
         g_bStop = false;
-        setTaskListView(nullptr);
         setDownloadTimeouts({});
         m_fault.reset();
         m_nginx.reset();

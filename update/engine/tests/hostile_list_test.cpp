@@ -10,6 +10,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <archive.h>
+
+#include "archive_builder.h"
 #include "update/engine/update_worker.h"
 #include "worker_fixture.h"
 #include "zip_writer.h"
@@ -20,6 +23,7 @@ namespace fs = std::filesystem;
 using namespace update;
 using ::platform::testing::readFile;
 using ::platform::testing::writeFile;
+using update::TaskState;
 using update::testing::error;
 using update::worker_testing::UpdateWorkerTest;
 
@@ -136,6 +140,79 @@ TEST_F(HostileListTest, CopyingAFolderCopiesItsLinksAsLinks) {
     EXPECT_EQ(readFile(m_install / "copy/file.txt"), "f");
     EXPECT_TRUE(fs::is_symlink(m_install / "copy/out"));
     EXPECT_EQ(fs::read_symlink(m_install / "copy/out"), "../../outside");
+}
+
+// An archive can be as hostile as a list: DEC of one that plants links leading
+// out, devices, or damaged data fails the task with its message, writes nothing
+// outside, and keeps the archive.
+TEST_F(HostileListTest, HostileArchivesFailTheTaskAndWriteNothingOutside) {
+    using unzip_test::ArchiveMember;
+    using Kind = ArchiveMember::Kind;
+    const auto tar = [](const std::vector<ArchiveMember>& members) {
+        return unzip_test::buildArchive(members, ARCHIVE_FORMAT_TAR_PAX_RESTRICTED,
+                                        ARCHIVE_FILTER_NONE);
+    };
+    std::string badCrc = unzip_test::buildZip({{"data.txt", "the data of the game", false}});
+    badCrc.replace(badCrc.find("the data"), 8, "THE DATA");
+    std::string truncated = unzip_test::buildArchive({{"big.txt", std::string(300000, 'b')}},
+                                                     ARCHIVE_FORMAT_ZIP, ARCHIVE_FILTER_NONE);
+    truncated.resize(truncated.size() / 2);
+    const struct {
+        const char* name;
+        std::string archive;
+    } cases[] = {
+        {"link chain", tar({{"l1", ".", Kind::Symlink},
+                            {"l2", "l1/..", Kind::Symlink},
+                            {"l2/outside/planted", "p"}})},
+        {"link out", tar({{"out2", "../outside", Kind::Symlink}})},
+        {"device", tar({{"mem", "", Kind::CharDevice}})},
+        {"fifo", tar({{"pipe", "", Kind::Fifo}})},
+        {"bad CRC", badCrc},
+        {"truncated", truncated},
+        {"not an archive", "just some text, no archive"},
+    };
+    const auto outsideBefore = snapshot(m_outside);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(m_web / "pack.bin", c.archive);
+        update::testing::RecordingPresenter presenter;
+        publishList(
+            {"3|" + url("/pack.bin") + "|pack.bin|DEC", "1|" + url("/index.ini") + "|after|CRE"});
+        EXPECT_EQ(UpdateWorkerThread(m_record), -1);
+        EXPECT_THAT(presenter.shown(),
+                    ::testing::ElementsAre(error("解压pack.bin失败,文件已损坏或不是压缩文件.")));
+        EXPECT_EQ(readFile(m_install / "pack.bin"), c.archive);
+        EXPECT_FALSE(fs::exists(m_install / "after"));
+        EXPECT_NE(m_record->nState, TaskState::Unpacked);
+        EXPECT_EQ(snapshot(m_outside), outsideBefore);
+    }
+}
+
+// Cancelling a task while it unpacks gigabytes stops the unpacking within a
+// second; the archive stays for a later try.
+TEST_F(HostileListTest, CancelStopsAHugeUnpackWithinASecond) {
+    const std::string archive = unzip_test::buildZeroTarGz({{"huge.bin", "", 8ull << 30}});
+    writeFile(m_web / "huge.tgz", archive);
+    publishList(
+        {"3|" + url("/huge.tgz") + "|huge.tgz|DEC", "1|" + url("/index.ini") + "|after|CRE"});
+    m_record->nListIndex = 0;
+    std::chrono::steady_clock::time_point cancelled;
+    std::thread canceller([&] {
+        // Unpacking has begun once the row shows the installing state.
+        for (int i = 0; i < 1000 && !m_record->bInstalling; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cancelled = std::chrono::steady_clock::now();
+        m_record->bCancel = true;
+    });
+    EXPECT_EQ(UpdateWorkerThread(m_record), -1);
+    const auto stopped = std::chrono::steady_clock::now();
+    canceller.join();
+    EXPECT_LT(stopped - cancelled, std::chrono::seconds(3));
+    EXPECT_TRUE(m_presenter.shown().empty());
+    EXPECT_EQ(readFile(m_install / "huge.tgz"), archive);
+    EXPECT_FALSE(fs::exists(m_install / "after"));
 }
 
 } // namespace

@@ -77,9 +77,6 @@ TEST_P(BodyTest, IsStoredWholeAndReported) {
     writeFile(servedFolder() / "plain.bin", pattern(300000));
     writeFile(servedFolder() / "empty.bin", "");
     writeFile(appFolder() / "out.bin", pattern(900000)); // longer: must be truncated
-    testing::CallLog log;
-    testing::RecordingView view(log);
-    setTaskListView(&view);
     m_record.nListIndex = 2;
     m_record.fProgress = 0.25f;
     m_record.dSpeed = 7.0;
@@ -89,7 +86,7 @@ TEST_P(BodyTest, IsStoredWholeAndReported) {
 
     EXPECT_EQ(readFile(appFolder() / "out.bin"), c.body);
     EXPECT_EQ(namesIn(appFolder()), std::vector<std::string>{"out.bin"});
-    EXPECT_EQ(log.calls(), std::vector<std::string>{"size 2 " + std::to_string(c.sizeKb)});
+    EXPECT_EQ(m_record.sizeKb.load(), c.sizeKb);
     EXPECT_EQ(m_record.fProgress.load(), c.lengthAnnounced ? 1.0f : 0.25f);
     EXPECT_EQ(m_record.dSpeed.load(), 0.0);
     EXPECT_TRUE(shown().empty());
@@ -110,9 +107,6 @@ INSTANTIATE_TEST_SUITE_P(
 // While a slow body arrives, the record shows a speed and a growing fraction, as
 // the window's refresh would read them.
 TEST_F(DownloadTest, SpeedAndProgressMoveWhileTheBodyArrives) {
-    testing::CallLog log;
-    testing::RecordingView view(log);
-    setTaskListView(&view);
     const std::string url = faultUrl("/slow/400000/40000/40");
     std::atomic<bool> done{false};
     std::vector<float> progress;
@@ -134,33 +128,24 @@ TEST_F(DownloadTest, SpeedAndProgressMoveWhileTheBodyArrives) {
     EXPECT_GT(fastest, 0.0);
     EXPECT_EQ(m_record.fProgress.load(), 1.0f);
     EXPECT_EQ(m_record.dSpeed.load(), 0.0);
-    EXPECT_EQ(log.calls(), std::vector<std::string>{"size 0 390"});
+    EXPECT_EQ(m_record.sizeKb.load(), 390);
 }
 
-// Without a row, or without a list, neither size nor progress is reported; the
-// speed still is, and ends at 0.
+// Without a row neither size nor progress is reported; the speed still is, and
+// ends at 0.
 TEST_F(DownloadTest, WithoutARowOnlyTheSpeedIsReported) {
-    testing::CallLog log;
-    testing::RecordingView view(log);
-    for (const bool viewExists : {true, false}) {
-        setTaskListView(viewExists ? &view : nullptr);
-        m_record.nListIndex = viewExists ? -1 : 0;
-        m_record.fProgress = 0.25f;
-        m_record.dSpeed = 7.0;
-        ASSERT_EQ(
-            InternetGetFileShowOnList(faultUrl("/pattern/100000"), "a.bin", m_localPath, &m_record),
-            0);
-        EXPECT_EQ(m_record.fProgress.load(), 0.25f);
-        EXPECT_EQ(m_record.dSpeed.load(), 0.0);
-    }
-    EXPECT_TRUE(log.calls().empty());
+    m_record.nListIndex = -1;
+    m_record.fProgress = 0.25f;
+    m_record.dSpeed = 7.0;
+    ASSERT_EQ(
+        InternetGetFileShowOnList(faultUrl("/pattern/100000"), "a.bin", m_localPath, &m_record), 0);
+    EXPECT_EQ(m_record.fProgress.load(), 0.25f);
+    EXPECT_EQ(m_record.dSpeed.load(), 0.0);
+    EXPECT_EQ(m_record.sizeKb.load(), -1);
 }
 
 // The record is left alone by InternetGetFileOnly, which only traces its steps.
 TEST_F(DownloadTest, FileOnlyReportsNothingAndTracesEveryStep) {
-    testing::CallLog log;
-    testing::RecordingView view(log);
-    setTaskListView(&view);
     m_record.fProgress = 0.25f;
     m_record.dSpeed = 7.0;
     const std::string url = faultUrl("/pattern/5000");
@@ -173,7 +158,7 @@ TEST_F(DownloadTest, FileOnlyReportsNothingAndTracesEveryStep) {
                                  std::string(kOnly) + "---InternetOpen(..)", "qel: szurl = " + url,
                                  std::string(kOnly) + "---InternetOpenUrl(..)",
                                  std::string(kOnly) + "---file.Open(..)"}));
-    EXPECT_TRUE(log.calls().empty());
+    EXPECT_EQ(m_record.sizeKb.load(), -1);
     EXPECT_EQ(m_record.fProgress.load(), 0.25f);
     EXPECT_EQ(m_record.dSpeed.load(), 7.0);
 }

@@ -284,7 +284,11 @@ TEST_F(TaskQueueTest, RowRefreshShowsEachTasksStateProgressAndSpeed) {
     task("A")->fProgress = 0.5f;
     task("A")->dSpeed = 120.0;
     task("A")->bInstalling = true;
+    task("A")->sizeKb = 292; // announced by A's download, on its own thread
     m_queue.RefreshRows();
+    EXPECT_THAT(m_log.calls(), ::testing::Contains("size 0 292"));
+    EXPECT_THAT(m_log.calls(),
+                ::testing::Not(::testing::Contains(::testing::StartsWith("size 1"))));
     EXPECT_THAT(m_view.refreshes(),
                 ElementsAre("state 0 installing", "progress 0 0.500000", "speed 0 120.000000",
                             "state 1 downloading", "progress 1 0.000000", "speed 1 0.000000"));

@@ -17,11 +17,6 @@ using update::TransferMeter;
 
 class TransferMeterTest : public ::testing::Test {
 protected:
-    void SetUp() override { update::setTaskListView(&m_view); }
-    void TearDown() override { update::setTaskListView(nullptr); }
-
-    update::testing::CallLog m_log;
-    update::testing::RecordingView m_view{m_log};
     update::sUpdateStruct m_record;
 };
 
@@ -39,8 +34,12 @@ class SizeTest : public TransferMeterTest, public ::testing::WithParamInterface<
 TEST_P(SizeTest, IsTheLengthInWholeKilobytes) {
     m_record.nListIndex = 3;
     TransferMeter(m_record, GetParam().contentLength, 0).reportSize();
-    EXPECT_EQ(m_log.calls(),
-              std::vector<std::string>{"size 3 " + std::to_string(GetParam().sizeKb)});
+    EXPECT_EQ(m_record.sizeKb.load(), GetParam().sizeKb);
+    // A task without a row keeps no size.
+    update::sUpdateStruct rowless;
+    rowless.nListIndex = -1;
+    TransferMeter(rowless, GetParam().contentLength, 0).reportSize();
+    EXPECT_EQ(rowless.sizeKb.load(), -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, SizeTest,
@@ -77,7 +76,6 @@ struct ProgressCase {
     const char* name;
     std::int64_t contentLength;
     int row;
-    bool viewExists;
     float expected; // the record starts at 0.5
 };
 
@@ -92,9 +90,6 @@ TEST_P(ProgressTest, IsReceivedOverLengthWhenShown) {
     const ProgressCase& c = GetParam();
     m_record.nListIndex = c.row;
     m_record.fProgress = 0.5f;
-    if (!c.viewExists) {
-        update::setTaskListView(nullptr);
-    }
     TransferMeter meter(m_record, c.contentLength, 0);
     meter.addBytes(300, 1);
     meter.reportProgress();
@@ -102,10 +97,9 @@ TEST_P(ProgressTest, IsReceivedOverLengthWhenShown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ProgressTest,
-                         ::testing::Values(ProgressCase{"Shown", 1200, 0, true, 0.25f},
-                                           ProgressCase{"NoLength", 0, 0, true, 0.5f},
-                                           ProgressCase{"NoRow", 1200, -1, true, 0.5f},
-                                           ProgressCase{"NoList", 1200, 0, false, 0.5f}),
+                         ::testing::Values(ProgressCase{"Shown", 1200, 0, 0.25f},
+                                           ProgressCase{"NoLength", 0, 0, 0.5f},
+                                           ProgressCase{"NoRow", 1200, -1, 0.5f}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
