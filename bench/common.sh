@@ -34,13 +34,18 @@ free_port() {
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # time_command RESULT_FILE COMMAND...: runs the command under /usr/bin/time and
-# appends "wall cpu" (seconds; cpu = user + system) to RESULT_FILE.
+# appends "wall cpu" (seconds; cpu = user + system) to RESULT_FILE. The wall time
+# is taken to the microsecond ($EPOCHREALTIME): /usr/bin/time's own counts in
+# hundredths, too coarse for runs of a tenth of a second.
 time_command() {
-  local result=$1 timing
+  local result=$1 timing begun ended
   shift
   timing=$(mktemp)
-  /usr/bin/time -o "$timing" -f "%e %U %S" "$@" >/dev/null 2>>"${BENCH_STDERR:-/dev/null}"
-  awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }' "$timing" >>"$result"
+  begun=$EPOCHREALTIME
+  /usr/bin/time -o "$timing" -f "%U %S" "$@" >/dev/null 2>>"${BENCH_STDERR:-/dev/null}"
+  ended=$EPOCHREALTIME
+  awk -v wall="$(awk -v a="$begun" -v b="$ended" 'BEGIN { print b - a }')" \
+    '{ printf "%.4f %.3f\n", wall, $1 + $2 }' "$timing" >>"$result"
   rm -f "$timing"
 }
 

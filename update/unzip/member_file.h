@@ -14,14 +14,15 @@
 namespace unzip {
 
 // One regular member being written: its data goes to a temporary file in the
-// folder it belongs in, which commit() renames over the member's name once the
-// data is complete. Until then the file of that name, if any, stays exactly as
-// it was; a member file destroyed without a commit removes its temporary file.
+// folder it belongs in (an unnamed one where the file system has them), which
+// commit() puts under the member's name, in one step, once the data is complete.
+// Until then the file of that name, if any, stays exactly as it was; a member
+// file destroyed without a commit leaves nothing behind.
 class MemberFile {
 public:
-    // Takes over `file`, opened for writing as `tempName` in `folder`, to become
-    // the member `path` (relative to the target folder, its last component a
-    // name in `folder`). `space` must outlive this object.
+    // Takes over `file`, opened for writing in `folder` as `tempName` (empty: an
+    // unnamed file), to become the member `path` (relative to the target folder,
+    // its last component a name in `folder`). `space` must outlive this object.
     MemberFile(std::shared_ptr<const FileDescriptor> folder, std::string tempName, std::string path,
                FileDescriptor file, platform::FreeSpaceGuard& space);
     ~MemberFile();
@@ -33,12 +34,16 @@ public:
     WriteStatus write(const void* data, std::size_t size, std::int64_t offset);
 
     // Sets the times, makes the file `size` bytes long when its data ended in a
-    // hole (sparse members; nullopt leaves it as written), closes it and renames
-    // it over the member's name. Written, or Failed/NoSpace with the temporary
-    // file removed.
+    // hole (sparse members; nullopt leaves it as written), closes it and puts it
+    // under the member's name, replacing what was there. Written, or
+    // Failed/NoSpace with the temporary file removed.
     WriteStatus commit(const MemberTimes& times, std::optional<std::int64_t> size);
 
 private:
+    // An unnamed file that can be linked: under the member's name when that is
+    // free, else under a temporary name (m_tempName) to be renamed over it.
+    WriteStatus linkUnnamed(bool& placed);
+
     std::shared_ptr<const FileDescriptor> m_folder;
     std::string m_tempName;
     std::string m_path; // for the debug trace

@@ -12,6 +12,7 @@
 
 #include "entry_guard.h"
 #include "platform/contained_path.h"
+#include "temp_name.h"
 
 namespace unzip {
 namespace {
@@ -23,7 +24,6 @@ constexpr mode_t kPermissionBits = 0777;
 constexpr std::uint64_t kEntryBytes = 4096;
 // A folder on the way, never reached through a link.
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-constexpr int kTempNameTries = 100;
 
 // The process umask, read without changing it: umask(2) can only be read by
 // setting it, which would race with other threads creating files.
@@ -38,13 +38,6 @@ mode_t processUmask() {
     return 022; // kernels before 4.7 do not tell; the usual value
 }
 
-// A name for a member's temporary file, unique among the calls in this process;
-// O_EXCL settles a clash with anything else.
-std::string nextTempName() {
-    static std::atomic<unsigned> counter{0};
-    return ".unzip-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-}
-
 std::string parentOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -52,22 +45,6 @@ std::string parentOf(const std::string& path) {
 
 std::string lastComponent(const std::string& path) {
     return path.substr(path.rfind('/') + 1);
-}
-
-// Calls `make(name)` with fresh temporary names until one is not taken; the
-// name used, or empty with errno set.
-template <typename Make>
-std::string makeWithTempName(Make make) {
-    for (int i = 0; i < kTempNameTries; ++i) {
-        std::string name = nextTempName();
-        if (make(name)) {
-            return name;
-        }
-        if (errno != EEXIST) {
-            break;
-        }
-    }
-    return {};
 }
 
 } // namespace
@@ -128,16 +105,22 @@ WriteStatus TargetFolder::createFile(const std::string& path, mode_t mode,
     if (!m_space.allows(kEntryBytes)) {
         return WriteStatus::NoSpace;
     }
-    FileDescriptor created;
-    // The kernel takes the umask off `mode`.
-    const std::string tempName = makeWithTempName([&](const std::string& name) {
-        created = FileDescriptor(::openat(folder->get(), name.c_str(),
-                                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                          mode & kPermissionBits));
-        return created.isOpen();
-    });
-    if (tempName.empty()) {
-        return systemFailure("cannot create", path, errno);
+    // The kernel takes the umask off `mode`. An unnamed file first: it needs no
+    // name until it is complete, and a crash leaves nothing behind.
+    FileDescriptor created(
+        ::openat(folder->get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode & kPermissionBits));
+    std::string tempName;
+    if (!created.isOpen()) {
+        // A file system without unnamed files: a temporary name.
+        tempName = makeWithTempName([&](const std::string& name) {
+            created = FileDescriptor(::openat(folder->get(), name.c_str(),
+                                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                              mode & kPermissionBits));
+            return created.isOpen();
+        });
+        if (tempName.empty()) {
+            return systemFailure("cannot create", path, errno);
+        }
     }
     file = std::make_unique<MemberFile>(folder, tempName, path, std::move(created), m_space);
     return WriteStatus::Written;

@@ -38,15 +38,6 @@ std::vector<std::string> namesIn(const fs::path& folder) {
     return names;
 }
 
-bool holdsTemporaryFile(const fs::path& folder) {
-    for (const auto& name : namesIn(folder)) {
-        if (name.rfind(".unzip-", 0) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 class UnpackSignalTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(UnpackSignalTest, StopsInTheMiddleOfAHugeMemberAndKeepsTheOldFile) {
@@ -60,10 +51,11 @@ TEST_P(UnpackSignalTest, StopsInTheMiddleOfAHugeMemberAndKeepsTheOldFile) {
     ToolProcess tool(UPDATE_TOOL, {"unpack", archive.string(), "--dir", out.string()},
                      scratch.path());
     ASSERT_TRUE(tool.started());
-    for (int i = 0; i < 500 && !holdsTemporaryFile(out); ++i) {
+    // The huge member follows first.txt, which appears once it is complete.
+    for (int i = 0; i < 500 && !fs::exists(out / "first.txt"); ++i) {
         std::this_thread::sleep_for(10ms);
     }
-    ASSERT_TRUE(holdsTemporaryFile(out)) << "the huge member never started";
+    ASSERT_TRUE(fs::exists(out / "first.txt")) << "the huge member never started";
     std::this_thread::sleep_for(200ms);
     const auto signalled = std::chrono::steady_clock::now();
     tool.signal(GetParam());
