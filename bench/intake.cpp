@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "platform/debug_trace.h"
 #include "platform/loopback_listener.h"
 #include "update/engine/event_loop_host.h"
 #include "update/engine/socket32.h"
@@ -73,6 +74,8 @@ update::TaskResult endAtOnce(const std::shared_ptr<update::sUpdateStruct>& recor
 }
 
 void BM_IntakeThroughTheLink(benchmark::State& state) {
+    // A debug trace line per message would be most of what is measured.
+    platform::setDebugTraceSink(nullptr);
     std::string stream;
     for (int room = 0; room < kRecords; ++room) {
         stream += wireRecord(room);

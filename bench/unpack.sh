@@ -2,13 +2,14 @@
 # Unpacks one zip of 2,000 small files and one 100 MB file with `update-tool
 # unpack` (through the unpacking library) and with `bsdtar -xf`, in paired runs,
 # and prints the medians and their ratio. Target: update-tool at most 1.1x bsdtar's
-# wall time.
-# usage: BUILD_BIN=<folder holding update-tool> bench/unpack.sh   (RUNS, default 5)
+# wall time. Runs take a tenth of a second, so 15 pairs by default: the disk's
+# write-back of the previous run shows up as noise.
+# usage: BUILD_BIN=<folder holding update-tool> bench/unpack.sh   (RUNS, default 15)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
 tool=${BUILD_BIN:?BUILD_BIN must name the folder holding update-tool}/update-tool
-runs=${RUNS:-5}
+runs=${RUNS:-15}
 [[ -x $tool ]] || { echo "no update-tool in $BUILD_BIN" >&2; exit 1; }
 
 bench_setup unpack
