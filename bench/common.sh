@@ -30,6 +30,25 @@ free_port() {
   /usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
+# bench_nginx FILE...: serves $work/www with nginx on a free loopback port, stopped
+# at exit; sets $base to "http://127.0.0.1:PORT". Returns once FILE (a path below
+# the root) is served, and has read each FILE once, so that the page cache holds it.
+bench_nginx() {
+  local file
+  base=http://127.0.0.1:$(free_port)
+  mkdir -p "$work/nginx"
+  sed -e "s|@PREFIX@|$work/nginx|g" -e "s|@ROOT@|$work/www|g" -e "s|@PORT@|${base##*:}|g" \
+    "$(dirname "${BASH_SOURCE[0]}")/../update/engine/tests/nginx_test.conf.in" >"$work/nginx/nginx.conf"
+  bench_background /usr/sbin/nginx -p "$work/nginx" -c "$work/nginx/nginx.conf"
+  for _ in $(seq 100); do
+    curl -sfI "$base/$1" -o /dev/null && break
+    sleep 0.05
+  done
+  for file in "$@"; do
+    curl -s -o /dev/null "$base/$file"
+  done
+}
+
 # Reads numbers, one a line; prints their median.
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 

@@ -14,22 +14,13 @@ size_mib=${SIZE_MIB:-1024}
 
 # Output files go to the temporary folder's disk, and are deleted after each run.
 bench_setup download
-mkdir -p "$work/www" "$work/nginx" "$work/out"
+mkdir -p "$work/www" "$work/out"
 
 echo "making a $size_mib MiB file..."
 head -c $((size_mib * 1024 * 1024)) /dev/urandom >"$work/www/file.bin"
 
-port=$(free_port)
-sed -e "s|@PREFIX@|$work/nginx|g" -e "s|@ROOT@|$work/www|g" -e "s|@PORT@|$port|g" \
-  "$root/update/engine/tests/nginx_test.conf.in" >"$work/nginx/nginx.conf"
-bench_background /usr/sbin/nginx -p "$work/nginx" -c "$work/nginx/nginx.conf"
-url=http://127.0.0.1:$port/file.bin
-for _ in $(seq 100); do
-  curl -sfI "$url" -o /dev/null && break
-  sleep 0.05
-done
-# Warm-up: the served file into the page cache.
-curl -s -o /dev/null "$url"
+bench_nginx file.bin
+url=$base/file.bin
 
 # Runs one download; appends "wall cpu" (seconds) to the file $1.
 measure() {

@@ -42,30 +42,10 @@ double heapInUseMegabytes() {
     return static_cast<double>(::mallinfo2().uordblks) / 1e6;
 }
 
-class CountingView : public update::TaskListView {
+class CountingView : public update::QuietTaskListView {
 public:
-    void SetRowSize(int, long) override {}
     void InsertRow(int, const std::string&) override { ++inserted; }
-    void DeleteRow(int) override {}
-    void HideRowButton(int) override {}
-    void EnsureRowVisible(int) override {}
-    void SetColumnWidth(int, int) override {}
-    void SetRowState(int, bool) override {}
-    void SetRowProgress(int, float) override {}
-    void SetRowSpeed(int, float) override {}
     std::atomic<int> inserted{0};
-};
-
-class LoopWindow : public update::UpdateWindow {
-public:
-    explicit LoopWindow(update::EventLoopHost& host)
-        : m_host(host) {}
-    void GrowSkinByRow() override {}
-    void BringListToFront() override {}
-    void closed(int exitCode) override { m_host.loop().quit(exitCode); }
-
-private:
-    update::EventLoopHost& m_host;
 };
 
 update::TaskResult endAtOnce(const std::shared_ptr<update::sUpdateStruct>& record) {
@@ -92,7 +72,7 @@ void BM_IntakeThroughTheLink(benchmark::State& state) {
         link.setPort(lobby.port());
         update::EventLoopHost host;
         CountingView view;
-        LoopWindow window(host);
+        update::HeadlessWindow window(host);
         double acceptedSeconds = 0;
         double reportedSeconds = 0;
         std::size_t reportBytes = 0;

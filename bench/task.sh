@@ -14,7 +14,7 @@ runs=${RUNS:-5}
 [[ -x $tool ]] || { echo "no update-tool in $BUILD_BIN" >&2; exit 1; }
 
 bench_setup task
-mkdir -p "$work/www" "$work/nginx" "$work/tree/game/small" "$work/tree/one" "$work/out"
+mkdir -p "$work/www" "$work/tree/game/small" "$work/tree/one" "$work/out"
 
 echo "making the games..."
 for i in $(seq 1 2000); do
@@ -25,22 +25,15 @@ echo "a single small file" >"$work/tree/one/readme.txt"
 (cd "$work/tree/game" && zip -qr "$work/www/game.zip" .)
 (cd "$work/tree/one" && zip -qr "$work/www/one.zip" .)
 
-port=$(free_port)
-base=http://127.0.0.1:$port
+# The lists name the server, so they are written once it has its port.
+chmod -R a+rX "$work/www"
+bench_nginx game.zip one.zip
 for game in game one; do
   printf '[config]\r\nother=%s/%s-list.ini\r\n' "$base" "$game" >"$work/www/$game-index.ini"
   printf '[list0]\r\naction=3\r\nsrcfile=%s/%s.zip\r\ndestfile=%s.zip\r\ncmd=DEC\r\n[list1]\r\naction=0\r\n' \
     "$base" "$game" "$game" >"$work/www/$game-list.ini"
 done
 chmod -R a+rX "$work/www"
-sed -e "s|@PREFIX@|$work/nginx|g" -e "s|@ROOT@|$work/www|g" -e "s|@PORT@|$port|g" \
-  "$root/update/engine/tests/nginx_test.conf.in" >"$work/nginx/nginx.conf"
-bench_background /usr/sbin/nginx -p "$work/nginx" -c "$work/nginx/nginx.conf"
-for _ in $(seq 100); do
-  curl -sfI "$base/game.zip" -o /dev/null && break
-  sleep 0.05
-done
-curl -s -o /dev/null "$base/game.zip"
 
 # check_and_clear GAME: the install folder holds the game's files, then is emptied.
 check_and_clear() {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "config_store/temporary_files.h"
+#include "platform/file_descriptor.h"
 
 namespace config_store {
 
@@ -18,25 +19,6 @@ namespace {
 std::string systemReason(int error) {
     return std::generic_category().message(error);
 }
-
-// Closes the descriptor when the scope ends, unless handed back with release().
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd)
-        : m_fd(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
 
 bool writeAll(int fd, std::string_view content) {
     while (!content.empty()) {
@@ -61,7 +43,7 @@ SaveResult failure(SaveStatus status, std::string_view step, const std::filesyst
 
 ReadResult readFileContent(const std::filesystem::path& path) {
     ReadResult result;
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    platform::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         result.status = errno == ENOENT ? ReadStatus::Missing : ReadStatus::Unreadable;
         return result;
@@ -99,8 +81,8 @@ ReadResult readFileContent(const std::filesystem::path& path) {
 
 SaveResult replaceFileAtomically(const std::filesystem::path& target, std::string_view content) {
     const std::filesystem::path temporary = temporaryPathBeside(target);
-    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                             S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH));
+    platform::FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                                       S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH));
     if (fd.get() < 0) {
         return failure(SaveStatus::CannotCreate, "cannot create", temporary, errno);
     }
@@ -123,7 +105,7 @@ SaveResult replaceFileAtomically(const std::filesystem::path& target, std::strin
     }
     const std::filesystem::path folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    platform::FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     // EINVAL: the file system keeps no folder data to flush.
     if (folderFd.get() < 0 || (::fsync(folderFd.get()) != 0 && errno != EINVAL)) {
         return failure(SaveStatus::NotDurable, "cannot flush folder", folder, errno);

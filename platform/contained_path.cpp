@@ -11,27 +11,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "file_descriptor.h"
+
 namespace platform {
 namespace fs = std::filesystem;
 
 namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 bool sameFile(int a, int b) {
     struct stat first {};
@@ -89,13 +74,13 @@ Containment resolveBeneath(const fs::path& folder, std::string_view relative) {
     if (relative.empty()) {
         return Containment::IsFolder;
     }
-    const Descriptor root(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor root(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (root.get() < 0) {
         return Containment::Outside; // nothing can be inside a folder that is not there
     }
     std::string path(relative);
     for (bool whole = true;; whole = false) {
-        const Descriptor found(openBeneath(root.get(), path));
+        const FileDescriptor found(openBeneath(root.get(), path));
         if (found.get() >= 0) {
             return whole && sameFile(found.get(), root.get()) ? Containment::IsFolder
                                                               : Containment::Inside;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "base64.h"
+#include "platform/file_descriptor.h"
 
 namespace crash_mail {
 namespace {
@@ -19,23 +20,6 @@ constexpr std::size_t kLineBytes = kBase64LineChars / 4 * 3;
 constexpr std::size_t kLinesPerPiece = 4096;
 constexpr std::size_t kPieceBytes = kLineBytes * kLinesPerPiece;
 constexpr std::string_view kLineEnd = "\r\n";
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd)
-        : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // Reads until `count` bytes arrived, the file ended or an error occurred; returns
 // how many bytes arrived.
@@ -61,7 +45,7 @@ FileReadResult ReadFileBase64(const std::string& path, const Base64Sink& out) {
     if (::stat(path.c_str(), &status) != 0) {
         return FileReadResult::Missing;
     }
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const platform::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
         status.st_size <= 0) {
         return FileReadResult::Unreadable;

@@ -8,10 +8,10 @@
 
 #include "command_options.h"
 #include "commands.h"
-#include "headless_window.h"
 #include "platform/termination_signals.h"
 #include "task_fields.h"
 #include "task_status_view.h"
+#include "update/engine/event_loop_host.h"
 #include "update/engine/lobby_link.h"
 #include "update/engine/record_check.h"
 #include "update/engine/task_record.h"
@@ -75,7 +75,7 @@ int runRun(std::span<char*> args) {
     NoLink link;
     TaskOutcome outcome;
     update::EventLoopHost host;
-    HeadlessWindow window(host);
+    update::HeadlessWindow window(host);
     int closed = 0;
     {
         // The window would close a second after the task; alone, at once.

@@ -6,9 +6,9 @@
 
 #include "command_options.h"
 #include "commands.h"
-#include "headless_window.h"
 #include "platform/termination_signals.h"
 #include "serve_status_view.h"
+#include "update/engine/event_loop_host.h"
 #include "update/engine/socket32.h"
 #include "update/engine/update_controller.h"
 #include "update_directory.h"
@@ -52,7 +52,7 @@ int runServe(std::span<char*> args) {
 
     ServeStatusView view;
     update::EventLoopHost host;
-    HeadlessWindow window(host);
+    update::HeadlessWindow window(host);
     int closed = 0;
     {
         update::UpdateController controller({host, view, window, link, nullptr, &view},

@@ -15,21 +15,13 @@ namespace update_tool {
 // standard error, and one line per task on standard output once it has ended:
 //   ended room=ROOM result=completed|failed|cancelled name=NAME
 // Progress is the window's business and is not shown.
-class ServeStatusView : public update::TaskListView, public update::TaskEvents {
+class ServeStatusView : public update::QuietTaskListView, public update::TaskEvents {
 public:
     void taskFinished(const update::sUpdateStruct& record, update::TaskResult result) override;
     // A task that closing dropped before it started.
     void taskDropped(const update::sUpdateStruct& record) override;
 
-    void SetRowSize(int, long) override {}
     void InsertRow(int row, const std::string& text) override;
-    void DeleteRow(int) override {}
-    void HideRowButton(int) override {}
-    void EnsureRowVisible(int) override {}
-    void SetColumnWidth(int, int) override {}
-    void SetRowState(int, bool) override {}
-    void SetRowProgress(int, float) override {}
-    void SetRowSpeed(int, float) override {}
 };
 
 } // namespace update_tool

@@ -2,6 +2,7 @@
 
 #include "platform/event_loop.h"
 #include "ui_host.h"
+#include "update_controller.h"
 
 namespace update {
 
@@ -17,6 +18,21 @@ public:
 
 private:
     platform::EventLoop m_loop;
+};
+
+// The window of such a program: nothing to grow or raise; closing ends the loop
+// that runs the controller, with the exit code of closing.
+class HeadlessWindow final : public UpdateWindow {
+public:
+    explicit HeadlessWindow(EventLoopHost& host)
+        : m_host(host) {}
+
+    void GrowSkinByRow() override {}
+    void BringListToFront() override {}
+    void closed(int exitCode) override { m_host.loop().quit(exitCode); }
+
+private:
+    EventLoopHost& m_host;
 };
 
 } // namespace update

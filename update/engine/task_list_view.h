@@ -29,4 +29,18 @@ public:
     virtual void SetRowSpeed(int row, float speedKb) = 0;
 };
 
+// A list that shows nothing: the base of hosts that show only part of it.
+class QuietTaskListView : public TaskListView {
+public:
+    void SetRowSize(int, long) override {}
+    void InsertRow(int, const std::string&) override {}
+    void DeleteRow(int) override {}
+    void HideRowButton(int) override {}
+    void EnsureRowVisible(int) override {}
+    void SetColumnWidth(int, int) override {}
+    void SetRowState(int, bool) override {}
+    void SetRowProgress(int, float) override {}
+    void SetRowSpeed(int, float) override {}
+};
+
 } // namespace update

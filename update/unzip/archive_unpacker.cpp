@@ -13,10 +13,10 @@
 #include <archive_entry.h>
 
 #include "entry_guard.h"
-#include "file_descriptor.h"
 #include "member_name.h"
 #include "platform/contained_path.h"
 #include "platform/debug_trace.h"
+#include "platform/file_descriptor.h"
 #include "target_folder.h"
 #include "utf8_thread_locale.h"
 
@@ -289,7 +289,8 @@ UnpackResult unpackArchive(const std::string& archivePath,
                            const std::atomic<bool>& cancelled) {
     const Utf8ThreadLocale utf8Names;
     // O_NONBLOCK: a FIFO in the archive's place must not keep us waiting for a writer.
-    const FileDescriptor file(::open(archivePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const platform::FileDescriptor file(
+        ::open(archivePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
     if (!file.isOpen() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         platform::debugTrace("unzip: not a regular file: " + archivePath);

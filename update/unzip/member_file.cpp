@@ -11,8 +11,9 @@
 
 namespace unzip {
 
-MemberFile::MemberFile(std::shared_ptr<const FileDescriptor> folder, std::string tempName,
-                       std::string path, FileDescriptor file, platform::FreeSpaceGuard& space)
+MemberFile::MemberFile(std::shared_ptr<const platform::FileDescriptor> folder, std::string tempName,
+                       std::string path, platform::FileDescriptor file,
+                       platform::FreeSpaceGuard& space)
     : m_folder(std::move(folder))
     , m_tempName(std::move(tempName))
     , m_path(std::move(path))

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "file_descriptor.h"
 #include "member_times.h"
+#include "platform/file_descriptor.h"
 #include "platform/free_space.h"
 #include "write_status.h"
 
@@ -23,8 +23,8 @@ public:
     // Takes over `file`, opened for writing in `folder` as `tempName` (empty: an
     // unnamed file), to become the member `path` (relative to the target folder,
     // its last component a name in `folder`). `space` must outlive this object.
-    MemberFile(std::shared_ptr<const FileDescriptor> folder, std::string tempName, std::string path,
-               FileDescriptor file, platform::FreeSpaceGuard& space);
+    MemberFile(std::shared_ptr<const platform::FileDescriptor> folder, std::string tempName,
+               std::string path, platform::FileDescriptor file, platform::FreeSpaceGuard& space);
     ~MemberFile();
     MemberFile(const MemberFile&) = delete;
     MemberFile& operator=(const MemberFile&) = delete;
@@ -44,11 +44,11 @@ private:
     // free, else under a temporary name (m_tempName) to be renamed over it.
     WriteStatus linkUnnamed(bool& placed);
 
-    std::shared_ptr<const FileDescriptor> m_folder;
+    std::shared_ptr<const platform::FileDescriptor> m_folder;
     std::string m_tempName;
     std::string m_path; // for the debug trace
     std::string m_name; // in m_folder
-    FileDescriptor m_file;
+    platform::FileDescriptor m_file;
     platform::FreeSpaceGuard& m_space;
     bool m_committed = false;
 };

@@ -51,13 +51,13 @@ std::string lastComponent(const std::string& path) {
 
 TargetFolder::TargetFolder(const std::filesystem::path& folder)
     : m_rootPath(folder)
-    , m_root(std::make_shared<FileDescriptor>(
+    , m_root(std::make_shared<platform::FileDescriptor>(
           ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)))
     , m_umask(processUmask())
     , m_space(m_root->get()) {}
 
 WriteStatus TargetFolder::openParent(const std::string& path, bool create,
-                                     std::shared_ptr<const FileDescriptor>& folder) {
+                                     std::shared_ptr<const platform::FileDescriptor>& folder) {
     const std::string parentPath = parentOf(path);
     if (parentPath.empty()) {
         folder = m_root;
@@ -67,14 +67,14 @@ WriteStatus TargetFolder::openParent(const std::string& path, bool create,
         folder = m_cachedParent;
         return WriteStatus::Written;
     }
-    FileDescriptor current;
+    platform::FileDescriptor current;
     std::string_view rest = parentPath;
     while (!rest.empty()) {
         const size_t slash = rest.find('/');
         const std::string component(rest.substr(0, slash));
         rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
         const int from = current.isOpen() ? current.get() : m_root->get();
-        FileDescriptor next(::openat(from, component.c_str(), kFolderFlags));
+        platform::FileDescriptor next(::openat(from, component.c_str(), kFolderFlags));
         if (!next.isOpen() && errno == ENOENT && create) {
             if (!m_space.allows(kEntryBytes)) {
                 return WriteStatus::NoSpace;
@@ -82,7 +82,7 @@ WriteStatus TargetFolder::openParent(const std::string& path, bool create,
             if (::mkdirat(from, component.c_str(), 0777) != 0 && errno != EEXIST) {
                 return systemFailure("cannot create a folder for", path, errno);
             }
-            next = FileDescriptor(::openat(from, component.c_str(), kFolderFlags));
+            next = platform::FileDescriptor(::openat(from, component.c_str(), kFolderFlags));
         }
         if (!next.isOpen()) {
             return errno == ENOTDIR ? refusal(path, "a link or a file is in the way")
@@ -90,7 +90,7 @@ WriteStatus TargetFolder::openParent(const std::string& path, bool create,
         }
         current = std::move(next);
     }
-    m_cachedParent = std::make_shared<const FileDescriptor>(std::move(current));
+    m_cachedParent = std::make_shared<const platform::FileDescriptor>(std::move(current));
     m_cachedParentPath = parentPath;
     folder = m_cachedParent;
     return WriteStatus::Written;
@@ -98,7 +98,7 @@ WriteStatus TargetFolder::openParent(const std::string& path, bool create,
 
 WriteStatus TargetFolder::createFile(const std::string& path, mode_t mode,
                                      std::unique_ptr<MemberFile>& file) {
-    std::shared_ptr<const FileDescriptor> folder;
+    std::shared_ptr<const platform::FileDescriptor> folder;
     if (const WriteStatus status = openParent(path, true, folder); status != WriteStatus::Written) {
         return status;
     }
@@ -107,15 +107,15 @@ WriteStatus TargetFolder::createFile(const std::string& path, mode_t mode,
     }
     // The kernel takes the umask off `mode`. An unnamed file first: it needs no
     // name until it is complete, and a crash leaves nothing behind.
-    FileDescriptor created(
+    platform::FileDescriptor created(
         ::openat(folder->get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode & kPermissionBits));
     std::string tempName;
     if (!created.isOpen()) {
         // A file system without unnamed files: a temporary name.
         tempName = makeWithTempName([&](const std::string& name) {
-            created = FileDescriptor(::openat(folder->get(), name.c_str(),
-                                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                              mode & kPermissionBits));
+            created = platform::FileDescriptor(::openat(
+                folder->get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                mode & kPermissionBits));
             return created.isOpen();
         });
         if (tempName.empty()) {
@@ -131,7 +131,7 @@ WriteStatus TargetFolder::createFolder(const std::string& path, mode_t mode,
     if (path.empty()) {
         return WriteStatus::Written; // the target folder's own entry ("./" in a tar)
     }
-    std::shared_ptr<const FileDescriptor> folder;
+    std::shared_ptr<const platform::FileDescriptor> folder;
     if (const WriteStatus status = openParent(path, true, folder); status != WriteStatus::Written) {
         return status;
     }
@@ -158,7 +158,7 @@ WriteStatus TargetFolder::createSymlink(const std::string& path, const std::stri
     if (!isContainedLinkTarget(path, target)) {
         return refusal(path, "the link's text climbs out of the folder");
     }
-    std::shared_ptr<const FileDescriptor> folder;
+    std::shared_ptr<const platform::FileDescriptor> folder;
     if (const WriteStatus status = openParent(path, true, folder); status != WriteStatus::Written) {
         return status;
     }
@@ -175,7 +175,7 @@ WriteStatus TargetFolder::createSymlink(const std::string& path, const std::stri
 }
 
 WriteStatus TargetFolder::createHardLink(const std::string& path, const std::string& existing) {
-    std::shared_ptr<const FileDescriptor> source;
+    std::shared_ptr<const platform::FileDescriptor> source;
     if (const WriteStatus status = openParent(existing, false, source);
         status != WriteStatus::Written) {
         return status;
@@ -200,7 +200,7 @@ WriteStatus TargetFolder::createHardLink(const std::string& path, const std::str
     } else if (!S_ISREG(sourceStatus.st_mode)) {
         return refusal(path, "it links to something other than a file or a link");
     }
-    std::shared_ptr<const FileDescriptor> folder;
+    std::shared_ptr<const platform::FileDescriptor> folder;
     if (const WriteStatus status = openParent(path, true, folder); status != WriteStatus::Written) {
         return status;
     }
@@ -235,8 +235,8 @@ WriteStatus TargetFolder::createHardLink(const std::string& path, const std::str
     return WriteStatus::Written;
 }
 
-WriteStatus TargetFolder::placeLink(const FileDescriptor& folder, const std::string& tempName,
-                                    const std::string& path) {
+WriteStatus TargetFolder::placeLink(const platform::FileDescriptor& folder,
+                                    const std::string& tempName, const std::string& path) {
     const std::string parentPath = parentOf(path);
     const std::string tempPath = parentPath.empty() ? tempName : parentPath + "/" + tempName;
     // Resolved on disk from the link's own folder: its text alone cannot tell
@@ -261,7 +261,7 @@ bool TargetFolder::recheckLink(const std::string& path) {
     }
     // The folders on the way are real folders: only the link itself can lead out,
     // unless a later member has put something else in its place.
-    std::shared_ptr<const FileDescriptor> folder;
+    std::shared_ptr<const platform::FileDescriptor> folder;
     if (openParent(path, false, folder) != WriteStatus::Written) {
         return false;
     }
@@ -276,12 +276,13 @@ bool TargetFolder::recheckLink(const std::string& path) {
 }
 
 bool TargetFolder::applyFixup(const FolderFixup& fixup) {
-    std::shared_ptr<const FileDescriptor> parent;
+    std::shared_ptr<const platform::FileDescriptor> parent;
     if (openParent(fixup.path, false, parent) != WriteStatus::Written) {
         return false;
     }
-    const FileDescriptor folder(::openat(parent->get(), lastComponent(fixup.path).c_str(),
-                                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const platform::FileDescriptor folder(
+        ::openat(parent->get(), lastComponent(fixup.path).c_str(),
+                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.isOpen() || ::fchmod(folder.get(), fixup.mode) != 0) {
         systemFailure("cannot set the permissions of", fixup.path, errno);
         return false;

@@ -7,8 +7,8 @@
 
 #include <sys/types.h>
 
-#include "file_descriptor.h"
 #include "member_file.h"
+#include "platform/file_descriptor.h"
 #include "platform/free_space.h"
 #include "write_status.h"
 
@@ -62,22 +62,22 @@ private:
     // The folder holding `path`'s last component, opened beneath the root
     // without following links; missing folders are created when `create` is set.
     WriteStatus openParent(const std::string& path, bool create,
-                           std::shared_ptr<const FileDescriptor>& folder);
+                           std::shared_ptr<const platform::FileDescriptor>& folder);
     // Renames the link `tempName` (in `folder`) to `path` when it resolves
     // inside; otherwise removes it.
-    WriteStatus placeLink(const FileDescriptor& folder, const std::string& tempName,
+    WriteStatus placeLink(const platform::FileDescriptor& folder, const std::string& tempName,
                           const std::string& path);
     // Removes the link at `path` if it now leads out; true when it did not.
     bool recheckLink(const std::string& path);
     bool applyFixup(const FolderFixup& fixup);
 
     std::filesystem::path m_rootPath;
-    std::shared_ptr<const FileDescriptor> m_root;
+    std::shared_ptr<const platform::FileDescriptor> m_root;
     mode_t m_umask;
     platform::FreeSpaceGuard m_space;
     // The folder of the last member: archives hold runs of members in one folder.
     std::string m_cachedParentPath;
-    std::shared_ptr<const FileDescriptor> m_cachedParent;
+    std::shared_ptr<const platform::FileDescriptor> m_cachedParent;
     std::vector<FolderFixup> m_fixups;
     std::vector<std::string> m_links; // every link made, by path
 };

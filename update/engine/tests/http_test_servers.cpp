@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/file_descriptor.h"
 #include "platform/testing/test_files.h"
 
 namespace update::test_servers {
@@ -30,27 +31,6 @@ constexpr auto kStartTimeout = std::chrono::seconds(10);
 constexpr auto kStopTimeout = std::chrono::seconds(5);
 constexpr int kNginxAttempts = 3;
 
-// A file descriptor closed on destruction.
-class Fd {
-public:
-    explicit Fd(int fd = -1)
-        : m_fd(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-
-    int get() const { return m_fd; }
-    void reset(int fd = -1) {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
-
 sockaddr_in loopbackAddress(int port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -60,7 +40,7 @@ sockaddr_in loopbackAddress(int port) {
 }
 
 bool acceptsConnections(int port) {
-    Fd socketFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    platform::FileDescriptor socketFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     const sockaddr_in address = loopbackAddress(port);
     return socketFd.get() >= 0 &&
            ::connect(socketFd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) ==
@@ -156,8 +136,8 @@ std::unique_ptr<HttpTestServer> startPythonServer(const fs::path& root, bool tls
         error = std::string("pipe: ") + std::strerror(errno);
         return nullptr;
     }
-    Fd readEnd(pipeFds[0]);
-    Fd writeEnd(pipeFds[1]);
+    platform::FileDescriptor readEnd(pipeFds[0]);
+    platform::FileDescriptor writeEnd(pipeFds[1]);
     std::vector<std::string> args{"/usr/bin/python3", HTTP_TEST_SERVER_SCRIPT};
     if (tls) {
         args.insert(args.end(), {"--tls", SELF_SIGNED_TLS_PEM});
@@ -168,7 +148,7 @@ std::unique_ptr<HttpTestServer> startPythonServer(const fs::path& root, bool tls
         error = std::string("fork: ") + std::strerror(errno);
         return nullptr;
     }
-    writeEnd.reset();
+    writeEnd.close();
     const int port = std::atoi(readFirstLine(readEnd.get()).c_str());
     if (port <= 0) {
         HttpTestServer(pid, 0, fs::path()).stop();
@@ -262,7 +242,7 @@ std::unique_ptr<HttpTestServer> startNginx(const fs::path& root, std::string& er
 }
 
 int unusedLoopbackPort() {
-    Fd socketFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    platform::FileDescriptor socketFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in address = loopbackAddress(0);
     socklen_t length = sizeof address;
     if (socketFd.get() < 0 ||

@@ -33,19 +33,6 @@ using namespace update::testing;
 using platform::LoopbackListener;
 using Clock = std::chrono::steady_clock;
 
-// The window of a test: records that Update closed; closing ends the loop.
-class ClosingWindow : public UpdateWindow {
-public:
-    explicit ClosingWindow(EventLoopHost& host)
-        : m_host(host) {}
-    void GrowSkinByRow() override {}
-    void BringListToFront() override {}
-    void closed(int exitCode) override { m_host.loop().quit(exitCode); }
-
-private:
-    EventLoopHost& m_host;
-};
-
 std::string randomBytes(std::mt19937& random, std::size_t count, bool noNul) {
     std::string bytes(count, '\0');
     for (char& byte : bytes) {
@@ -133,7 +120,7 @@ protected:
     LoopbackListener m_listener;
     CSocket32 m_link;
     EventLoopHost m_host;
-    ClosingWindow m_window{m_host};
+    HeadlessWindow m_window{m_host};
     // Ends each task at once, as a worker that failed would.
     UpdateController m_controller{{m_host, m_view, m_window, m_link},
                                   [](const std::shared_ptr<sUpdateStruct>& record) {

@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-namespace unzip {
+namespace platform {
 
 // Owns one open file descriptor; closes it when destroyed. -1 holds nothing.
 class FileDescriptor {
@@ -28,6 +28,9 @@ public:
     int get() const { return m_fd; }
     bool isOpen() const { return m_fd >= 0; }
 
+    // Hands the descriptor over to the caller, who closes it.
+    int release() { return std::exchange(m_fd, -1); }
+
     // Closes now; 0, or -1 with errno set when the file system reports a late
     // write error (a file's last data may only fail to reach the disk here).
     int close() {
@@ -47,4 +50,4 @@ private:
     int m_fd = -1;
 };
 
-} // namespace unzip
+} // namespace platform
