@@ -38,6 +38,13 @@ mode_t processUmask() {
     return 022; // kernels before 4.7 do not tell; the usual value
 }
 
+// An unnamed file gets its name through its /proc/self/fd entry (see
+// MemberFile); without /proc mounted it could never be named.
+bool canNameUnnamedFiles() {
+    static const bool available = ::access("/proc/self/fd", X_OK) == 0;
+    return available;
+}
+
 std::string parentOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -108,7 +115,9 @@ WriteStatus TargetFolder::createFile(const std::string& path, mode_t mode,
     // The kernel takes the umask off `mode`. An unnamed file first: it needs no
     // name until it is complete, and a crash leaves nothing behind.
     platform::FileDescriptor created(
-        ::openat(folder->get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode & kPermissionBits));
+        canNameUnnamedFiles()
+            ? ::openat(folder->get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode & kPermissionBits)
+            : -1);
     std::string tempName;
     if (!created.isOpen()) {
         // A file system without unnamed files: a temporary name.
