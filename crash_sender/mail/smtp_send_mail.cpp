@@ -211,7 +211,7 @@ int SmtpSendMail(const MailJob& job, SendStatus& status) {
         status.PostStatus(badServerLine(job.server), 1, true);
         return kMailFailed;
     }
-    status.PostStatus(lookingUpLine(job.server, server->port), 1, true);
+    status.PostStatus(lookingUpLine(server->host, server->port), 1, true);
     const LookupResult found =
         lookUpCancellable(server->host, server->port, status, job.connectTimeout, job.lookup);
     if (found.outcome == LookupOutcome::Cancelled) {

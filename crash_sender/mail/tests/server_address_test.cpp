@@ -1,9 +1,14 @@
 // The server field of a crash report: host, optional port, IPv6 literals.
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "crash_sender/mail/send_status.h"
 #include "crash_sender/mail/server_address.h"
+#include "crash_sender/mail/smtp_send_mail.h"
+#include "crash_sender/mail/status_text.h"
 
 namespace crash_mail {
 namespace {
@@ -49,6 +54,20 @@ TEST(ServerAddressTest, ReadsHostAndPortOrRefusesTheField) {
 TEST(ServerAddressTest, DefaultPortAppliesOnlyWithoutOne) {
     EXPECT_EQ(parseServerAddress("mail", 2525), (ServerAddress{"mail", 2525}));
     EXPECT_EQ(parseServerAddress("mail:587", 2525), (ServerAddress{"mail", 587}));
+}
+
+// A server field that cannot be read is named in the lines; nothing is looked up.
+TEST(ServerAddressTest, SendRefusesABadPortBeforeTheLookup) {
+    MailJob job;
+    job.server = "smtp.example.com:99999";
+    job.lookup = [](const std::string&, std::uint16_t) {
+        ADD_FAILURE() << "looked up";
+        return std::optional<ServerEndpoint>();
+    };
+    SendStatus status;
+    EXPECT_EQ(SmtpSendMail(job, status), kMailFailed);
+    EXPECT_EQ(status.TakeStatus().lines,
+              std::vector<std::string>{"服务器地址 smtp.example.com:99999 无效。"});
 }
 
 } // namespace
