@@ -183,6 +183,28 @@ std::string offeringStartTls(const std::string& rest) {
            rest;
 }
 
+// However the server lists STARTTLS, the client takes it, and only EHLO and
+// STARTTLS ever travel in plain text.
+TEST_F(TlsSendTest, StartTlsIsTakenWhereverTheServerListsIt) {
+    const char* const replies[] = {
+        "250-test.example\\r\\n250-STARTTLS\\r\\n250 AUTH LOGIN\\r\\n",
+        "250-test.example\\r\\n250-AUTH LOGIN\\r\\n250 starttls\\r\\n",
+    };
+    for (const char* reply : replies) {
+        SCOPED_TRACE(reply);
+        ScratchDirectory folder;
+        const std::string script = conformingExchange(Stage::Greeting) + "\nread\nsend " + reply +
+                                   "\nread\nsend 220 go ahead\\r\\n\ntls " +
+                                   s_trusted.certificate.string() + " " + s_trusted.key.string() +
+                                   "\n" + conformingScript({{Stage::Greeting, ""}});
+        const SendRun run = sendThroughScript(folder.path(), script, job("127.0.0.1"));
+        EXPECT_EQ(run.result, kMailSent) << ::testing::PrintToString(run.lines);
+        // The scripted server writes what it decrypted after the handshake.
+        EXPECT_TRUE(run.transcript.starts_with(
+            "EHLO CrashSender\r\nSTARTTLS\r\nEHLO CrashSender\r\nAUTH LOGIN\r\n"));
+    }
+}
+
 // A server that offers STARTTLS and then cannot start it gets nothing more in plain
 // text: no second EHLO, no credentials, no envelope.
 TEST_F(TlsSendTest, FailedStartTlsNeverFallsBackToPlainText) {
