@@ -44,7 +44,7 @@ struct MailJob {
     // How the server's name is resolved; empty: the system's resolver. Tests put a
     // resolver here that never answers.
     HostLookup lookup;
-    // How long connecting may take.
+    // How long looking up the server's name may take, and then how long connecting may.
     std::chrono::milliseconds connectTimeout = kDefaultConnectTimeout;
     // How long one whole reply may take to arrive, and how long a send may make no
     // progress because the server reads nothing.

@@ -108,6 +108,13 @@ protected:
         return job;
     }
 
+    // The rest of a script after STARTTLS: the server agrees and goes on inside TLS
+    // with the trusted certificate, then plays `rest`.
+    static std::string insideTls(const std::string& rest) {
+        return "send 220 go ahead\\r\\n\ntls " + s_trusted.certificate.string() + " " +
+               s_trusted.key.string() + "\n" + rest;
+    }
+
     static std::string address(const PythonServer& server) {
         return "127.0.0.1:" + std::to_string(server.port());
     }
@@ -194,9 +201,8 @@ TEST_F(TlsSendTest, StartTlsIsTakenWhereverTheServerListsIt) {
         SCOPED_TRACE(reply);
         ScratchDirectory folder;
         const std::string script = conformingExchange(Stage::Greeting) + "\nread\nsend " + reply +
-                                   "\nread\nsend 220 go ahead\\r\\n\ntls " +
-                                   s_trusted.certificate.string() + " " + s_trusted.key.string() +
-                                   "\n" + conformingScript({{Stage::Greeting, ""}});
+                                   "\nread\n" +
+                                   insideTls(conformingScript({{Stage::Greeting, ""}}));
         const SendRun run = sendThroughScript(folder.path(), script, job("127.0.0.1"));
         EXPECT_EQ(run.result, kMailSent) << ::testing::PrintToString(run.lines);
         // The scripted server writes what it decrypted after the handshake.
@@ -235,17 +241,44 @@ TEST_F(TlsSendTest, FailedStartTlsNeverFallsBackToPlainText) {
     }
 }
 
-TEST_F(TlsSendTest, CancelDuringAStalledHandshakeEndsWithinASecond) {
+// A server that stops answering during the handshake or inside TLS: cancel wakes
+// the worker within a poll slice.
+TEST_F(TlsSendTest, CancelWhileTheServerIsSilentEndsWithinASecond) {
+    struct Case {
+        const char* name;
+        std::string rest;
+        const char* received; // by the server when the test cancels
+    };
+    const Case cases[] = {
+        {"handshake", "send 220 go ahead\\r\\n\nhang", "STARTTLS\r\n"},
+        {"inside TLS", insideTls("read\nhang"), "STARTTLS\r\nEHLO CrashSender\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDirectory folder;
+        MailJob mailJob = job("127.0.0.1");
+        mailJob.replyTimeout = std::chrono::seconds(60);
+        const CancelPoint cancel{c.received, std::string(kStartingTls),
+                                 std::chrono::milliseconds(300)};
+        const SendRun run =
+            sendThroughScript(folder.path(), offeringStartTls(c.rest), mailJob, &cancel);
+        EXPECT_EQ(run.result, kMailFailed);
+        EXPECT_LT(run.cancelToEnd, std::chrono::seconds(3));
+        ASSERT_FALSE(run.lines.empty());
+        EXPECT_EQ(run.lines.back(), kMailBroken);
+    }
+}
+
+TEST_F(TlsSendTest, SilentServerInsideTlsTimesOut) {
     ScratchDirectory folder;
     MailJob mailJob = job("127.0.0.1");
-    mailJob.replyTimeout = std::chrono::seconds(60);
-    const CancelPoint cancel{"STARTTLS\r\n", std::string(kStartingTls),
-                             std::chrono::milliseconds(300)};
-    const SendRun run = sendThroughScript(
-        folder.path(), offeringStartTls("send 220 go ahead\\r\\n\nhang"), mailJob, &cancel);
+    mailJob.replyTimeout = std::chrono::seconds(1);
+    const auto started = std::chrono::steady_clock::now();
+    const SendRun run =
+        sendThroughScript(folder.path(), offeringStartTls(insideTls("read\nhang")), mailJob);
     EXPECT_EQ(run.result, kMailFailed);
-    EXPECT_LT(run.cancelToEnd, std::chrono::seconds(3));
-    EXPECT_EQ(run.lines.back(), kMailBroken);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_TRUE(run.transcript.ends_with("STARTTLS\r\nEHLO CrashSender\r\n"));
 }
 
 } // namespace
