@@ -37,13 +37,24 @@ std::optional<ServerEndpoint> systemHostLookup(const std::string& host, std::uin
         found == nullptr) {
         return std::nullopt;
     }
+    // IPv4 first: names that resolved before IPv6 was supported keep their address,
+    // and a host without an IPv6 route is not tried there.
+    const addrinfo* chosen = nullptr;
+    for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
+        if (entry->ai_family == AF_INET) {
+            chosen = entry;
+            break;
+        }
+        if (entry->ai_family == AF_INET6 && chosen == nullptr) {
+            chosen = entry;
+        }
+    }
     std::optional<ServerEndpoint> endpoint;
-    if (found->ai_addrlen <= sizeof(sockaddr_storage) &&
-        (found->ai_family == AF_INET || found->ai_family == AF_INET6)) {
+    if (chosen != nullptr && chosen->ai_addrlen <= sizeof(sockaddr_storage)) {
         endpoint.emplace();
-        std::memcpy(&endpoint->address, found->ai_addr, found->ai_addrlen);
-        endpoint->length = found->ai_addrlen;
-        if (found->ai_family == AF_INET) {
+        std::memcpy(&endpoint->address, chosen->ai_addr, chosen->ai_addrlen);
+        endpoint->length = chosen->ai_addrlen;
+        if (chosen->ai_family == AF_INET) {
             reinterpret_cast<sockaddr_in*>(&endpoint->address)->sin_port = htons(port);
         } else {
             reinterpret_cast<sockaddr_in6*>(&endpoint->address)->sin6_port = htons(port);

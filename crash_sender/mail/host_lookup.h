@@ -24,7 +24,8 @@ struct ServerEndpoint {
 using HostLookup =
     std::function<std::optional<ServerEndpoint>(const std::string& host, std::uint16_t port)>;
 
-// The system's resolver (getaddrinfo), IPv4 and IPv6.
+// The system's resolver (getaddrinfo): the first IPv4 address, or the first IPv6
+// address when the host has no IPv4 one.
 std::optional<ServerEndpoint> systemHostLookup(const std::string& host, std::uint16_t port);
 
 enum class LookupOutcome { Found, NotFound, Cancelled };

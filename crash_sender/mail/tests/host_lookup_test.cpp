@@ -55,7 +55,8 @@ std::uint16_t portOf(const ServerEndpoint& endpoint) {
 }
 
 TEST(HostLookupTest, SystemResolverGivesTheAddressWithThePort) {
-    const std::pair<const char*, int> cases[] = {{"127.0.0.1", AF_INET}, {"::1", AF_INET6}};
+    const std::pair<const char*, int> cases[] = {
+        {"127.0.0.1", AF_INET}, {"::1", AF_INET6}, {"localhost", AF_INET}};
     for (const auto& [host, family] : cases) {
         SCOPED_TRACE(host);
         SendStatus status;
