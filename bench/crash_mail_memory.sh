@@ -12,13 +12,20 @@ bench_setup crash-mail
 
 head -c 200000000 /dev/urandom >"$work/report.dmp"
 
-# The test suite's scripted server playing a conforming dialogue; its transcript
-# goes to /dev/null, so it holds no more than one received chunk.
-cat >"$work/script.txt" <<'SCRIPT'
-send 220 sink ready\r\n
-read
-send 250-sink\r\n250 AUTH LOGIN\r\n
-read
+# A test CA and a certificate for 127.0.0.1 that it signed, for the TLS run.
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
+  -subj /CN=bench-ca -keyout "$work/ca.key" -out "$work/ca.pem" 2>/dev/null
+openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=sink \
+  -keyout "$work/sink.key" -out "$work/sink.csr" 2>/dev/null
+echo "subjectAltName=IP:127.0.0.1" >"$work/sink.ext"
+openssl x509 -req -days 2 -in "$work/sink.csr" -CA "$work/ca.pem" -CAkey "$work/ca.key" \
+  -CAcreateserial -extfile "$work/sink.ext" -out "$work/sink.pem" 2>/dev/null
+
+# The test suite's scripted server playing a conforming dialogue, the second time
+# after STARTTLS; its transcript goes to /dev/null, so it holds no more than one
+# received chunk.
+dialogue() {
+  cat <<'SCRIPT'
 send 334 VXNlcm5hbWU6\r\n
 read
 send 334 UGFzc3dvcmQ6\r\n
@@ -35,20 +42,45 @@ send 250 discarded\r\n
 read
 send 221 bye\r\n
 SCRIPT
-bench_background /usr/bin/python3 "$root/crash_sender/mail/tests/scripted_smtp_server.py" \
-  "$work/script.txt" /dev/null >"$work/port"
-for _ in $(seq 100); do
-  [[ -s $work/port ]] && break
-  sleep 0.1
-done
-port=$(head -n1 "$work/port")
+}
+{
+  printf '%s\n' 'send 220 sink ready\r\n' read 'send 250-sink\r\n250 AUTH LOGIN\r\n' read
+  dialogue
+} >"$work/plain.txt"
+{
+  printf '%s\n' 'send 220 sink ready\r\n' read 'send 250-sink\r\n250-STARTTLS\r\n250 AUTH LOGIN\r\n' \
+    read 'send 220 go ahead\r\n' "tls $work/sink.pem $work/sink.key" read \
+    'send 250-sink\r\n250 AUTH LOGIN\r\n' read
+  dialogue
+} >"$work/tls.txt"
 
-/usr/bin/time -f "%M %e" -o "$work/usage" "$bin/crash-mail" --port "$port" \
-  "crash@example.com#dev@example.com#$work/report.dmp#0#127.0.0.1#user#pass" >"$work/lines"
-read -r peak_kib seconds <"$work/usage"
-tail -n1 "$work/lines"
-echo "crash-mail mailed 200 MB in ${seconds} s; peak RSS ${peak_kib} KiB (limit ${limit_kib} KiB)"
-if ((peak_kib >= limit_kib)); then
-  echo "FAIL: peak memory over the limit" >&2
-  exit 1
-fi
+# mail NAME: mails the report to a sink playing $work/NAME.txt; sets peak_kib and
+# seconds and fails when the mail was not sent or the peak is over the limit.
+mail() {
+  bench_background /usr/bin/python3 "$root/crash_sender/mail/tests/scripted_smtp_server.py" \
+    "$work/$1.txt" /dev/null >"$work/$1.port"
+  for _ in $(seq 100); do
+    [[ -s $work/$1.port ]] && break
+    sleep 0.1
+  done
+  local port
+  port=$(head -n1 "$work/$1.port")
+  SSL_CERT_FILE=$work/ca.pem /usr/bin/time -f "%M %e" -o "$work/$1.usage" "$bin/crash-mail" \
+    "crash@example.com#dev@example.com#$work/report.dmp#0#127.0.0.1:$port#user#pass" \
+    >"$work/$1.lines" || {
+    echo "FAIL: $1 mail not sent:" >&2
+    tail -n5 "$work/$1.lines" >&2
+    exit 1
+  }
+  read -r peak_kib seconds <"$work/$1.usage"
+  if ((peak_kib >= limit_kib)); then
+    echo "FAIL: $1 peak memory ${peak_kib} KiB over the limit" >&2
+    exit 1
+  fi
+}
+
+mail plain
+plain_seconds=$seconds plain_kib=$peak_kib
+mail tls
+echo "crash-mail mailed 200 MB: plain text ${plain_seconds} s, peak RSS ${plain_kib} KiB;" \
+  "STARTTLS ${seconds} s, peak RSS ${peak_kib} KiB (limit ${limit_kib} KiB)"

@@ -5,10 +5,14 @@
 #include <set>
 #include <string>
 
+#include "host_lookup.h"
+
 namespace crash_mail {
 
-// The port the crash sender's command line always uses; tests pass their own.
+// The port used when the server field names none; tests pass their own.
 constexpr std::uint16_t kSmtpPort = 25;
+// The port on which SMTP is spoken inside TLS from the first byte (RFC 8314).
+constexpr std::uint16_t kImplicitTlsPort = 465;
 
 // Long enough for a slow server on a poor line, short enough that a dead one does
 // not keep the crash sender open for ever.
@@ -21,17 +25,26 @@ constexpr std::chrono::milliseconds kDefaultReplyTimeout{60'000};
 // (see AnsiToUtf8).
 struct MailJob {
     std::string subject;
-    std::string from;   // MAIL FROM and the From header
-    std::string to;     // RCPT TO and the To header; one address
-    std::string body;   // the text part
-    std::string server; // host name or dotted IPv4 address
-    std::string user;   // AUTH LOGIN user name; empty: no authentication
+    std::string from; // MAIL FROM and the From header
+    std::string to;   // RCPT TO and the To header; one address
+    std::string body; // the text part
+    // Host name, IPv4 address or bracketed IPv6 address, optionally followed by
+    // ":PORT" (see parseServerAddress).
+    std::string server;
+    std::string user; // AUTH LOGIN user name; empty: no authentication
     std::string password;
     // Full paths of the files to attach, in plain byte order, without duplicates.
     std::set<std::string> attachments;
 
+    // The port when `server` names none.
     std::uint16_t port = kSmtpPort;
-    // How long connecting may take.
+    // The port on which TLS starts before the greeting; on every other port TLS
+    // starts only through STARTTLS, when the server offers it.
+    std::uint16_t implicitTlsPort = kImplicitTlsPort;
+    // How the server's name is resolved; empty: the system's resolver. Tests put a
+    // resolver here that never answers.
+    HostLookup lookup;
+    // How long looking up the server's name may take, and then how long connecting may.
     std::chrono::milliseconds connectTimeout = kDefaultConnectTimeout;
     // How long one whole reply may take to arrive, and how long a send may make no
     // progress because the server reads nothing.

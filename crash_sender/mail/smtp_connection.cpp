@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -39,27 +38,12 @@ std::string withoutLineEnd(std::string_view text) {
 
 } // namespace
 
-std::optional<sockaddr_in> lookupServer(const std::string& server, std::uint16_t port) {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (server.empty() || ::getaddrinfo(server.c_str(), nullptr, &hints, &found) != 0 ||
-        found == nullptr) {
-        return std::nullopt;
-    }
-    sockaddr_in address{};
-    std::memcpy(&address, found->ai_addr, sizeof address);
-    ::freeaddrinfo(found);
-    address.sin_port = htons(port);
-    return address;
-}
-
 SmtpConnection::SmtpConnection(const SendStatus& status, std::chrono::milliseconds replyTimeout)
     : m_status(status)
     , m_replyTimeout(replyTimeout) {}
 
 SmtpConnection::~SmtpConnection() {
+    m_tls.reset(); // it refers to the socket
     if (m_fd >= 0) {
         ::close(m_fd);
     }
@@ -89,12 +73,55 @@ SmtpConnection::WaitResult SmtpConnection::waitFor(short events, Clock::time_poi
     }
 }
 
-bool SmtpConnection::connect(const sockaddr_in& address, std::chrono::milliseconds timeout) {
-    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+SmtpConnection::WaitResult SmtpConnection::waitAfter(IoStatus io,
+                                                     Clock::time_point deadline) const {
+    switch (io) {
+    case IoStatus::WantRead:
+        return waitFor(POLLIN, deadline);
+    case IoStatus::WantWrite:
+        return waitFor(POLLOUT, deadline);
+    default:
+        return WaitResult::Failed;
+    }
+}
+
+IoResult SmtpConnection::readSome(char* buffer, std::size_t size) {
+    if (m_tls) {
+        return m_tls->read(buffer, size);
+    }
+    const ssize_t got = ::recv(m_fd, buffer, size, 0);
+    if (got > 0) {
+        return {IoStatus::Done, static_cast<std::size_t>(got)};
+    }
+    if (got == 0) {
+        return {IoStatus::Closed, 0};
+    }
+    return {errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK ? IoStatus::WantRead
+                                                                      : IoStatus::Failed,
+            0};
+}
+
+IoResult SmtpConnection::writeSome(std::string_view bytes) {
+    if (m_tls) {
+        return m_tls->write(bytes.data(), bytes.size());
+    }
+    const ssize_t sent = ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent > 0) {
+        return {IoStatus::Done, static_cast<std::size_t>(sent)};
+    }
+    return {sent < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+                ? IoStatus::WantWrite
+                : IoStatus::Failed,
+            0};
+}
+
+bool SmtpConnection::connect(const ServerEndpoint& endpoint, std::chrono::milliseconds timeout) {
+    m_fd = ::socket(endpoint.address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (m_fd < 0) {
         return false;
     }
-    if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+    if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&endpoint.address), endpoint.length) ==
+        0) {
         return true;
     }
     if (errno != EINPROGRESS || waitFor(POLLOUT, Clock::now() + timeout) != WaitResult::Ready) {
@@ -105,20 +132,45 @@ bool SmtpConnection::connect(const sockaddr_in& address, std::chrono::millisecon
     return ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
 }
 
+bool SmtpConnection::startTls(const std::string& host, std::string& error) {
+    if (!m_received.empty()) {
+        error = "the server sent data before the TLS handshake";
+        return false;
+    }
+    m_tls = TlsSession::create(m_fd, host, error);
+    if (!m_tls) {
+        return false;
+    }
+    const auto deadline = Clock::now() + m_replyTimeout;
+    for (;;) {
+        const IoResult step = m_tls->handshake();
+        if (step.status == IoStatus::Done) {
+            return true;
+        }
+        if (step.status == IoStatus::WantRead || step.status == IoStatus::WantWrite) {
+            const WaitResult wait = waitAfter(step.status, deadline);
+            if (wait == WaitResult::Ready) {
+                continue;
+            }
+            error = wait == WaitResult::TimedOut    ? "the TLS handshake timed out"
+                    : wait == WaitResult::Cancelled ? "cancelled"
+                                                    : "the TLS handshake failed";
+        } else {
+            error = step.status == IoStatus::Closed ? "the server closed the connection"
+                                                    : m_tls->failureReason();
+        }
+        return false;
+    }
+}
+
 bool SmtpConnection::sendAll(std::string_view bytes) {
     auto deadline = Clock::now() + m_replyTimeout;
     while (!bytes.empty()) {
-        const ssize_t sent = ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(sent));
+        const IoResult sent = writeSome(bytes);
+        if (sent.status == IoStatus::Done) {
+            bytes.remove_prefix(sent.count);
             deadline = Clock::now() + m_replyTimeout;
-        } else if (sent < 0 && errno == EINTR) {
-            continue;
-        } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (waitFor(POLLOUT, deadline) != WaitResult::Ready) {
-                return false;
-            }
-        } else {
+        } else if (waitAfter(sent.status, deadline) != WaitResult::Ready) {
             return false;
         }
     }
@@ -146,22 +198,23 @@ SmtpReply SmtpConnection::receiveReply() {
             reply.outcome = ReplyOutcome::Failed;
             break;
         }
-        const WaitResult wait = waitFor(POLLIN, deadline);
+        // Read before waiting: TLS may hold decrypted bytes that poll cannot see.
+        char chunk[kReceiveChunk];
+        const IoResult got = readSome(chunk, sizeof chunk);
+        if (got.status == IoStatus::Done) {
+            m_received.append(chunk, got.count);
+            continue;
+        }
+        if (got.status == IoStatus::Closed || got.status == IoStatus::Failed) {
+            reply.outcome =
+                got.status == IoStatus::Closed ? ReplyOutcome::Closed : ReplyOutcome::Failed;
+            break;
+        }
+        const WaitResult wait = waitAfter(got.status, deadline);
         if (wait != WaitResult::Ready) {
             reply.outcome = wait == WaitResult::TimedOut    ? ReplyOutcome::TimedOut
                             : wait == WaitResult::Cancelled ? ReplyOutcome::Cancelled
                                                             : ReplyOutcome::Failed;
-            break;
-        }
-        char chunk[kReceiveChunk];
-        const ssize_t got = ::recv(m_fd, chunk, sizeof chunk, 0);
-        if (got > 0) {
-            m_received.append(chunk, static_cast<std::size_t>(got));
-        } else if (got == 0) {
-            reply.outcome = ReplyOutcome::Closed;
-            break;
-        } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
-            reply.outcome = ReplyOutcome::Failed;
             break;
         }
     }

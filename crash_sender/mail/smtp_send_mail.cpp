@@ -1,13 +1,17 @@
 #include "smtp_send_mail.h"
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <sys/stat.h>
 
 #include "attachment_reader.h"
 #include "base64.h"
 #include "mail_message.h"
+#include "server_address.h"
 #include "smtp_command.h"
 #include "status_text.h"
 
@@ -26,15 +30,41 @@ bool isRefusal(int code) {
     return code >= 500 && code <= 599;
 }
 
+// Whether an EHLO reply lists the STARTTLS extension (RFC 3207) on one of its lines.
+bool offersStartTls(std::string_view reply) {
+    constexpr std::string_view kKeyword = "STARTTLS";
+    while (!reply.empty()) {
+        const auto end = std::min(reply.find('\n'), reply.size());
+        std::string_view line = reply.substr(0, end);
+        reply.remove_prefix(std::min(end + 1, reply.size()));
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        if (line.size() == 4 + kKeyword.size() &&
+            std::equal(kKeyword.begin(), kKeyword.end(), line.begin() + 4, [](char a, char b) {
+                return a == std::toupper(static_cast<unsigned char>(b));
+            })) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // One SMTP dialogue after the connection is made. A step that fails posts the
 // server's reply (the "reply failure" of the status lines) and ends the dialogue.
 class Dialogue {
 public:
-    Dialogue(SmtpConnection& connection, SendStatus& status)
+    // `host` is the name the server's certificate must carry.
+    Dialogue(SmtpConnection& connection, SendStatus& status, std::string host)
         : m_connection(connection)
-        , m_status(status) {}
+        , m_status(status)
+        , m_host(std::move(host)) {}
 
-    int run(const MailJob& job, const std::string& text) {
+    // With `implicitTls` the connection speaks TLS from its first byte.
+    int run(const MailJob& job, const std::string& text, bool implicitTls) {
+        if (implicitTls && !secure()) {
+            return kMailFailed;
+        }
         if (!greeted() || !introduce()) {
             return kMailFailed;
         }
@@ -94,11 +124,18 @@ private:
     }
 
     // RFC 4954 allows AUTH only after EHLO; a server that refuses EHLO gets HELO.
+    // A server that offers STARTTLS gets nothing more in plain text: if TLS cannot be
+    // started, the send fails.
     bool introduce() {
         post(kGreeting, 1);
         const int code = SmtpCommand(m_connection, "EHLO CrashSender\r\n", &m_reply);
         if (code == kOk) {
-            return true;
+            if (m_connection.tlsActive() || !offersStartTls(m_reply)) {
+                return true;
+            }
+            // RFC 3207 4.2: what the server said before TLS is forgotten.
+            return command("STARTTLS\r\n", kServiceReady) && secure() &&
+                   command("EHLO CrashSender\r\n", kOk);
         }
         if (isRefusal(code)) {
             return command("HELO CrashSender\r\n", kOk);
@@ -116,6 +153,18 @@ private:
     }
 
     void replyFailed() { post(m_reply, 0); }
+
+    bool secure() {
+        post(kStartingTls, 0);
+        std::string error;
+        if (m_connection.startTls(m_host, error)) {
+            return true;
+        }
+        if (!m_connection.cancelRequested()) {
+            post(tlsFailedLine(error), 0);
+        }
+        return false;
+    }
 
     bool unit(std::string_view text) {
         return SmtpCommand(m_connection, text, nullptr) == static_cast<int>(text.size());
@@ -142,6 +191,7 @@ private:
 
     SmtpConnection& m_connection;
     SendStatus& m_status;
+    const std::string m_host;
     std::string m_reply; // the reply of the latest command, shown when a step fails
 };
 
@@ -156,17 +206,27 @@ int SmtpSendMail(const MailJob& job, SendStatus& status) {
             return kMailFailed;
         }
     }
-    status.PostStatus(lookingUpLine(job.server, job.port), 1, true);
-    const auto address = lookupServer(job.server, job.port);
-    if (!address) {
+    const auto server = parseServerAddress(job.server, job.port);
+    if (!server) {
+        status.PostStatus(badServerLine(job.server), 1, true);
+        return kMailFailed;
+    }
+    status.PostStatus(lookingUpLine(server->host, server->port), 1, true);
+    const LookupResult found =
+        lookUpCancellable(server->host, server->port, status, job.connectTimeout, job.lookup);
+    if (found.outcome == LookupOutcome::Cancelled) {
+        return kMailFailed;
+    }
+    if (found.outcome == LookupOutcome::NotFound) {
         status.PostStatus(kLookupFailed, 1, true);
         return kMailFailed;
     }
     SmtpConnection connection(status, job.replyTimeout);
     int result = kMailFailed;
-    if (connection.connect(*address, job.connectTimeout)) {
+    if (connection.connect(found.endpoint, job.connectTimeout)) {
         status.PostStatus(kConnected, 5, true);
-        result = Dialogue(connection, status).run(job, text);
+        result = Dialogue(connection, status, server->host)
+                     .run(job, text, server->port == job.implicitTlsPort);
     }
     if (status.cancelRequested()) {
         result = kMailFailed;

@@ -9,7 +9,9 @@ namespace crash_mail {
 constexpr int kMailSent = 0;
 constexpr int kMailFailed = 2;
 
-// Sends `job` as one mail: EHLO (HELO when EHLO is refused), AUTH LOGIN when a
+// Sends `job` as one mail: TLS from the first byte on the job's implicit-TLS port,
+// EHLO (HELO when EHLO is refused), STARTTLS and EHLO again when the server offers
+// it (the server's certificate must be trusted and name the host), AUTH LOGIN when a
 // user is given, one sender, one recipient, the MIME message, QUIT. Reports every
 // step through `status` as a line and a change of the percentage and stops when
 // `status` asks for cancellation. Returns kMailSent when the server accepted the

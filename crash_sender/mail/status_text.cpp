@@ -24,4 +24,12 @@ std::string endLine(int result) {
     return "发送数据错误: " + std::to_string(result) + "。";
 }
 
+std::string badServerLine(std::string_view server) {
+    return "服务器地址 " + AnsiToUtf8(server) + " 无效。";
+}
+
+std::string tlsFailedLine(std::string_view reason) {
+    return "TLS 加密连接失败: " + std::string(reason);
+}
+
 } // namespace crash_mail

@@ -35,4 +35,11 @@ constexpr std::string_view kSuccessMarker = "[status_success]";
 constexpr std::string_view kFailureMarker = "[status_failed]";
 constexpr std::string_view kCancelMarker = "[cancelled_by_user]";
 
+// The server field cannot be read: empty host, a port outside 1 to 65535, or
+// unbalanced brackets.
+std::string badServerLine(std::string_view server); // "服务器地址 %s 无效。"
+constexpr std::string_view kStartingTls = "开始 TLS 加密连接。";
+// The TLS handshake or the server's certificate failed; `reason` says why.
+std::string tlsFailedLine(std::string_view reason); // "TLS 加密连接失败: %s"
+
 } // namespace crash_mail

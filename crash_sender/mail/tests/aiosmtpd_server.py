@@ -1,15 +1,18 @@
 """A real SMTP server (aiosmtpd) for the mail client's tests.
 
-usage: aiosmtpd_server.py FOLDER
+usage: aiosmtpd_server.py FOLDER [starttls|implicit CERT KEY]
 
 Listens on a free port of 127.0.0.1 and prints it on a line of its own. AUTH LOGIN
-with user "user" and password "pass" is required. Message N is written to
+with user "user" and password "pass" is required. With "starttls" the server offers
+STARTTLS and requires it before AUTH; with "implicit" it speaks TLS from the first
+byte. CERT and KEY are the server's certificate chain and key (PEM). Message N is written to
 FOLDER/message-N.eml and its envelope (sender, then recipients, one a line) to
 FOLDER/envelope-N.txt before the end of data is accepted. Runs until terminated.
 """
 import os
 import signal
 import socket
+import ssl
 import sys
 import threading
 
@@ -43,6 +46,17 @@ def free_port():
         return probe.getsockname()[1]
 
 
+def tls_options():
+    """The Controller's TLS arguments for the command line's mode."""
+    if len(sys.argv) < 5:
+        return {"auth_require_tls": False}
+    context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    context.load_cert_chain(sys.argv[3], sys.argv[4])
+    if sys.argv[2] == "implicit":
+        return {"ssl_context": context, "auth_require_tls": False}
+    return {"tls_context": context, "require_starttls": True, "auth_require_tls": True}
+
+
 def main():
     stop = threading.Event()
     signal.signal(signal.SIGTERM, lambda *_: stop.set())
@@ -51,7 +65,7 @@ def main():
         port = free_port()
         controller = Controller(Recorder(sys.argv[1]), hostname="127.0.0.1", port=port,
                                 authenticator=authenticator, auth_required=True,
-                                auth_require_tls=False)
+                                **tls_options())
         try:
             controller.start()
             break

@@ -1,6 +1,5 @@
 // The mail as a real SMTP server (aiosmtpd, AUTH LOGIN required) receives it and as
 // a mail reader (Python's email package) reads it.
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -8,46 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "crash_sender/mail/smtp_send_mail.h"
+#include "message_reader.h"
 #include "smtp_dialogue.h"
 
 namespace crash_mail::testing {
 namespace {
-
-std::string hex(const std::string& bytes) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (const char c : bytes) {
-        text += kDigits[(static_cast<unsigned char>(c) >> 4) & 0xF];
-        text += kDigits[static_cast<unsigned char>(c) & 0xF];
-    }
-    return text;
-}
-
-// The "key=value" lines that check_message.py prints for `message`.
-std::map<std::string, std::string> readMessage(const std::filesystem::path& message,
-                                               const std::filesystem::path& attachment) {
-    const std::string command = "/usr/bin/python3 '" +
-                                (scriptDirectory() / "check_message.py").string() + "' '" +
-                                message.string() + "' '" + attachment.string() + "'";
-    std::map<std::string, std::string> values;
-    FILE* output = ::popen(command.c_str(), "r");
-    if (output == nullptr) {
-        return values;
-    }
-    char line[1 << 16];
-    while (std::fgets(line, sizeof line, output) != nullptr) {
-        std::string text(line);
-        if (text.ends_with('\n')) {
-            text.pop_back();
-        }
-        const auto equals = text.find('=');
-        if (equals != std::string::npos) {
-            values[text.substr(0, equals)] = text.substr(equals + 1);
-        }
-    }
-    ::pclose(output);
-    return values;
-}
 
 class RealServerTest : public ::testing::Test {
 protected:

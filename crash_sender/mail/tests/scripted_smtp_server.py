@@ -11,10 +11,13 @@ Steps:
   pause MS     wait MS milliseconds (to split a reply over two segments)
   read         read one line (a command)
   data         read the message up to the line "."
+  tls CERT KEY go on inside TLS, as the server, with the certificate chain CERT
+               and key KEY (PEM files); the transcript gets the decrypted bytes
   close        close the connection and stop
   hang         read nothing and send nothing until killed
 """
 import socket
+import ssl
 import sys
 import time
 
@@ -61,6 +64,11 @@ def main():
         elif verb == "data":
             if not receive_until(b"\r\n.\r\n"):
                 return
+        elif verb == "tls":
+            certificate, _, key = argument.partition(" ")
+            context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+            context.load_cert_chain(certificate, key)
+            connection = context.wrap_socket(connection, server_side=True)
         elif verb == "close":
             connection.close()
             return
