@@ -1,6 +1,7 @@
 #include "status_text.h"
 
 #include "ansi_text.h"
+#include "platform/terminal_text.h"
 
 namespace crash_mail {
 
@@ -22,6 +23,28 @@ std::string attachmentUnreadableLine(std::string_view path) {
 
 std::string endLine(int result) {
     return "发送数据错误: " + std::to_string(result) + "。";
+}
+
+} // namespace crash_mail
+
+namespace crash_mail {
+
+std::string serverReplyLine(std::string_view reply) {
+    std::string joined;
+    while (!reply.empty()) {
+        const auto end = reply.find('\n');
+        std::string_view line = reply.substr(0, end);
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        if (!line.empty()) {
+            joined += joined.empty() ? "" : " ";
+            joined += line;
+        }
+        reply.remove_prefix(end == std::string_view::npos ? reply.size() : end + 1);
+    }
+    std::string safe = platform::terminalSafe(joined, platform::LineBreaks::Replace);
+    return safe.starts_with('[') ? "服务器回复: " + safe : safe;
 }
 
 } // namespace crash_mail
