@@ -18,8 +18,9 @@ constexpr std::string_view kMimeBoundary = "KkK170891tpbkKk__FV_KKKkkkjjwq";
 std::string mimeBoundary(std::string_view preparedBody);
 
 // The description as the text part carries it: every line break (CR LF, a lone CR
-// or a lone LF) CR LF, as RFC 5321 2.3.8 requires, every line
-// that is exactly "." turned into "*", converted with AnsiToUtf8.
+// or a lone LF) CR LF, as RFC 5321 2.3.8 requires, so that no "\r.\r\n" can end
+// the data early at a lenient server; every line that is exactly "." turned into
+// "*"; converted with AnsiToUtf8.
 std::string prepareBody(std::string_view body);
 
 // From, To, Subject (encoded when it is not plain ASCII), Date (now), a new
