@@ -1,6 +1,7 @@
 // crash-mail: sends a crash report as the crash sender does, without its windows.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,11 +19,36 @@ constexpr std::chrono::milliseconds kPollPeriod{50};
 constexpr int kExitSent = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitHelp = 0;
 
-int usage() {
-    std::fputs("usage: crash-mail [--description TEXT] [--port N] "
-               "'from#to#report#delete#server#user#password'\n",
-               stderr);
+constexpr std::string_view kUsage =
+    "usage: crash-mail [--description TEXT] [--port N] [--] "
+    "'from#to#report#delete#server#user#password'\n"
+    "\n"
+    "Mails the crash report file through an SMTP server as the crash reporter does,\n"
+    "printing each status line. The one argument holds seven fields separated by '#':\n"
+    "sender, recipient, report file, delete flag (a number above 0 deletes the report\n"
+    "and its folder after a successful send), server, user name and password. Options\n"
+    "may stand before or after it; '--' ends the options.\n"
+    "\n"
+    "  --description TEXT  the mail's text (default: the report's file name)\n"
+    "  --port N            the server's port, 1 to 65535 (default: 25)\n"
+    "  --help              show this text\n"
+    "\n"
+    "Exit status: 0 sent, 1 not sent, 2 wrong command line. Ctrl-C cancels.\n";
+
+// What the command line asks for.
+struct Options {
+    std::string description;
+    std::uint16_t port = crash_mail::kSmtpPort;
+    std::string fields;
+    bool help = false;
+};
+
+// Says what was wrong with the command line, then the usage, on standard error.
+int refuse(const std::string& problem) {
+    std::fprintf(stderr, "crash-mail: %s\n\n", problem.c_str());
+    std::fwrite(kUsage.data(), 1, kUsage.size(), stderr);
     return kExitUsage;
 }
 
@@ -64,37 +90,65 @@ bool sendAndShow(std::shared_ptr<const crash_mail::MailJob> job,
     return sent;
 }
 
+// Reads `arguments` (without the program's name) into `options`; the problem
+// when they are wrong.
+std::optional<std::string> parseCommandLine(std::span<char* const> arguments, Options& options) {
+    bool fieldsSeen = false;
+    bool optionsEnded = false;
+    for (std::size_t next = 0; next < arguments.size(); ++next) {
+        const std::string_view word = arguments[next];
+        const bool isOption = !optionsEnded && word.size() > 1 && word.starts_with('-');
+        if (!isOption) {
+            if (fieldsSeen) {
+                return "unexpected second argument '" + std::string(word) +
+                       "'; the seven fields are one argument (quote it)";
+            }
+            options.fields = word;
+            fieldsSeen = true;
+        } else if (word == "--") {
+            optionsEnded = true;
+        } else if (word == "--help" || word == "-h") {
+            options.help = true;
+        } else if (word == "--description" || word == "--port") {
+            if (next + 1 == arguments.size()) {
+                return std::string(word) + " needs a value";
+            }
+            const std::string_view value = arguments[++next];
+            if (word == "--description") {
+                options.description = value;
+            } else if ((options.port = parsePort(value)) == 0) {
+                return "--port needs a number from 1 to 65535, not '" + std::string(value) + "'";
+            }
+        } else {
+            return "unknown option '" + std::string(word) + "'";
+        }
+    }
+    if (!fieldsSeen && !options.help) {
+        return std::string("the seven fields are missing");
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string description;
-    std::uint16_t port = crash_mail::kSmtpPort;
-    int next = 1;
-    for (; next < argc; ++next) {
-        const std::string_view option = argv[next];
-        if ((option == "--description" || option == "--port") && next + 1 < argc) {
-            const std::string_view value = argv[++next];
-            if (option == "--description") {
-                description = value;
-            } else if ((port = parsePort(value)) == 0) {
-                return usage();
-            }
-        } else if (option.starts_with("--")) {
-            return usage();
-        } else {
-            break;
-        }
+    Options options;
+    const std::span<char* const> arguments(argv + 1, argc > 0 ? std::size_t(argc - 1) : 0);
+    if (const auto problem = parseCommandLine(arguments, options)) {
+        return refuse(*problem);
+    }
+    if (options.help) {
+        std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+        return kExitHelp;
     }
     crash_sender::ReportInputs inputs;
-    const std::span<char* const> arguments(argv + next, static_cast<std::size_t>(argc - next));
-    if (!crash_sender::acceptCommandLine(inputs, crash_sender::commandLineTail(arguments))) {
-        std::fprintf(stderr, "crash-mail: the report needs %zu fields separated by '#'\n",
-                     crash_sender::kCommandFieldCount);
-        return usage();
+    if (!crash_sender::acceptCommandLine(inputs, options.fields)) {
+        return refuse("the report needs " + std::to_string(crash_sender::kCommandFieldCount) +
+                      " non-empty fields separated by '#'");
     }
-    auto job =
-        std::make_shared<crash_mail::MailJob>(crash_sender::FillMailJob(inputs, description));
-    job->port = port;
+    auto job = std::make_shared<crash_mail::MailJob>(
+        crash_sender::FillMailJob(inputs, options.description));
+    job->port = options.port;
 
     const auto status = std::make_shared<crash_mail::SendStatus>();
     // Ctrl-C cancels as the progress dialog's cancel button does. The callbacks run

@@ -1,10 +1,13 @@
 #include "mail_message.h"
 
 #include <algorithm>
+#include <ctime>
+#include <random>
 
 #include "ansi_text.h"
 #include "attachment_reader.h"
 #include "base64.h"
+#include "header_fields.h"
 
 namespace crash_mail {
 namespace {
@@ -13,8 +16,20 @@ constexpr std::string_view kCrLf = "\r\n";
 // RFC 5321 4.5.3.1.6: 1000 octets per line including CR LF.
 constexpr std::size_t kMaxLineOctets = 998;
 
-std::string boundaryLine() {
-    return "--" + std::string(kMimeBoundary) + "\r\n";
+std::string boundaryLine(std::string_view boundary) {
+    return "--" + std::string(boundary) + "\r\n";
+}
+
+std::string randomLetters(std::size_t count) {
+    static constexpr std::string_view kLetters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
+    std::string letters;
+    for (std::size_t i = 0; i < count; ++i) {
+        letters += kLetters[pick(generator)];
+    }
+    return letters;
 }
 
 // Calls `visit` with every line of `text` that is separated by CR LF, without it.
@@ -42,14 +57,31 @@ std::string base64Lines(std::string_view bytes) {
 
 } // namespace
 
+std::string mimeBoundary(std::string_view preparedBody) {
+    // 16 letters and digits: 95 bits, so the first choice after kMimeBoundary
+    // practically always fits.
+    constexpr std::size_t kSuffixLetters = 16;
+    std::string boundary(kMimeBoundary);
+    while (preparedBody.find(boundary) != std::string_view::npos) {
+        boundary = std::string(kMimeBoundary) + "_" + randomLetters(kSuffixLetters);
+    }
+    return boundary;
+}
+
 std::string prepareBody(std::string_view body) {
     std::string text;
     text.reserve(body.size() + body.size() / 16 + 2);
     for (std::size_t i = 0; i < body.size(); ++i) {
-        if (body[i] == '\n' && (i == 0 || body[i - 1] != '\r')) {
-            text += '\r';
+        if (body[i] == '\r') {
+            text += kCrLf;
+            if (i + 1 < body.size() && body[i + 1] == '\n') {
+                ++i;
+            }
+        } else if (body[i] == '\n') {
+            text += kCrLf;
+        } else {
+            text += body[i];
         }
-        text += body[i];
     }
     std::string starred;
     starred.reserve(text.size());
@@ -64,24 +96,26 @@ std::string prepareBody(std::string_view body) {
     return AnsiToUtf8(starred);
 }
 
-std::string headerUnit(const MailJob& job) {
+std::string headerUnit(const MailJob& job, std::string_view boundary) {
     std::string unit;
     unit += "From: " + singleLine(job.from) + "\r\n";
     unit += "To: " + singleLine(job.to) + "\r\n";
-    unit += "Subject: " + singleLine(job.subject) + "\r\n";
+    unit += subjectHeader(singleLine(job.subject));
+    unit += "Date: " + rfc5322Date(std::time(nullptr)) + "\r\n";
+    unit += "Message-ID: " + uniqueMessageId(singleLine(job.from)) + "\r\n";
     unit += "MIME-Version: 1.0\r\n";
-    unit += "Content-Type: multipart/mixed; boundary=" + std::string(kMimeBoundary) + "\r\n";
+    unit += "Content-Type: multipart/mixed; boundary=" + std::string(boundary) + "\r\n";
     unit += "\r\n\r\n";
     return unit;
 }
 
-std::string textPartUnit(std::string_view preparedBody) {
+std::string textPartUnit(std::string_view preparedBody, std::string_view boundary) {
     bool fitsSmtpLines = true;
     forEachLine(preparedBody, [&](std::string_view line) {
         const std::size_t sent = line.size() + (line.starts_with('.') ? 1 : 0);
         fitsSmtpLines = fitsSmtpLines && sent <= kMaxLineOctets;
     });
-    std::string unit = boundaryLine() + "Content-Type: text/plain; charset=UTF-8\r\n";
+    std::string unit = boundaryLine(boundary) + "Content-Type: text/plain; charset=UTF-8\r\n";
     if (!fitsSmtpLines) {
         unit += "Content-Transfer-Encoding: base64\r\n\r\n";
         unit += base64Lines(std::string(preparedBody) + "\r\n");
@@ -98,19 +132,18 @@ std::string textPartUnit(std::string_view preparedBody) {
     return unit;
 }
 
-std::string attachmentHeaderUnit(std::string_view path) {
-    std::string unit = "\r\n" + boundaryLine();
-    unit += "Content-Type: application/octet-stream\r\n";
+std::string attachmentHeaderUnit(std::string_view path, std::string_view boundary) {
+    const auto name = attachmentNameParameters(singleLine(attachmentName(path)));
+    std::string unit = "\r\n" + boundaryLine(boundary);
+    unit += "Content-Type: application/octet-stream" + name.nameParameter + "\r\n";
     unit += "Content-Transfer-Encoding: base64\r\n";
-    unit += "Content-Disposition: attachment; filename=\"" + singleLine(attachmentName(path)) +
-            "\"\r\n";
+    unit += "Content-Disposition: attachment" + name.filenameParameter + "\r\n";
     unit += "\r\n";
     return unit;
 }
 
-std::string_view closingUnit() {
-    static const std::string unit = "\r\n--" + std::string(kMimeBoundary) + "--";
-    return unit;
+std::string closingUnit(std::string_view boundary) {
+    return "\r\n--" + std::string(boundary) + "--";
 }
 
 std::string_view attachmentName(std::string_view path) {

@@ -82,21 +82,22 @@ public:
             return kMailFailed;
         }
         post(kSendingHeader, 1);
-        if (!command("DATA\r\n", kStartMailInput) || !unit(headerUnit(job))) {
+        const std::string boundary = mimeBoundary(text);
+        if (!command("DATA\r\n", kStartMailInput) || !unit(headerUnit(job, boundary))) {
             return kMailFailed;
         }
         post(kSendingText, 15);
-        if (!unit(textPartUnit(text))) {
+        if (!unit(textPartUnit(text, boundary))) {
             return kMailFailed;
         }
         post(kSendingAttachments, 15);
         post(kAttachmentsMarker, 16);
         for (const auto& path : job.attachments) {
-            if (!attachment(path)) {
+            if (!attachment(path, boundary)) {
                 return kMailFailed;
             }
         }
-        if (!unit(closingUnit()) || !command("\r\n.\r\n", kOk)) {
+        if (!unit(closingUnit(boundary)) || !command("\r\n.\r\n", kOk)) {
             return kMailFailed;
         }
         post(kDataAccepted, 30);
@@ -152,7 +153,7 @@ private:
         return false;
     }
 
-    void replyFailed() { post(m_reply, 0); }
+    void replyFailed() { post(serverReplyLine(m_reply), 0); }
 
     bool secure() {
         post(kStartingTls, 0);
@@ -170,8 +171,8 @@ private:
         return SmtpCommand(m_connection, text, nullptr) == static_cast<int>(text.size());
     }
 
-    bool attachment(const std::string& path) {
-        if (!unit(attachmentHeaderUnit(path))) {
+    bool attachment(const std::string& path, std::string_view boundary) {
+        if (!unit(attachmentHeaderUnit(path, boundary))) {
             return false;
         }
         const FileReadResult read =

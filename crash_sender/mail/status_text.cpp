@@ -1,6 +1,7 @@
 #include "status_text.h"
 
 #include "ansi_text.h"
+#include "platform/terminal_text.h"
 
 namespace crash_mail {
 
@@ -30,6 +31,28 @@ std::string badServerLine(std::string_view server) {
 
 std::string tlsFailedLine(std::string_view reason) {
     return "TLS 加密连接失败: " + std::string(reason);
+}
+
+} // namespace crash_mail
+
+namespace crash_mail {
+
+std::string serverReplyLine(std::string_view reply) {
+    std::string joined;
+    while (!reply.empty()) {
+        const auto end = reply.find('\n');
+        std::string_view line = reply.substr(0, end);
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        if (!line.empty()) {
+            joined += joined.empty() ? "" : " ";
+            joined += line;
+        }
+        reply.remove_prefix(end == std::string_view::npos ? reply.size() : end + 1);
+    }
+    std::string safe = platform::terminalSafe(joined, platform::LineBreaks::Replace);
+    return safe.starts_with('[') ? "服务器回复: " + safe : safe;
 }
 
 } // namespace crash_mail

@@ -43,3 +43,13 @@ constexpr std::string_view kStartingTls = "开始 TLS 加密连接。";
 std::string tlsFailedLine(std::string_view reason); // "TLS 加密连接失败: %s"
 
 } // namespace crash_mail
+
+namespace crash_mail {
+
+// A server's reply as a status line: one line however many the reply had (joined by
+// blanks), control characters other than tab as "?" so that no escape sequence
+// reaches a terminal, and a reply that begins with "[" prefixed with "服务器回复: ",
+// so that no server can post a line that reads as one of the markers above.
+std::string serverReplyLine(std::string_view reply);
+
+} // namespace crash_mail

@@ -1,4 +1,5 @@
 // crash-mail, the headless sender: its lines, exit codes, cleanup and Ctrl-C.
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -25,7 +26,8 @@ using namespace crash_mail::testing;
 // A run of crash-mail: its output lines as they come and its exit code.
 class ToolRun {
 public:
-    explicit ToolRun(std::vector<std::string> arguments) {
+    // Standard error goes to `errors` when it is given.
+    explicit ToolRun(std::vector<std::string> arguments, const fs::path& errors = {}) {
         arguments.insert(arguments.begin(), CRASH_MAIL_TOOL);
         std::vector<char*> argv;
         for (auto& argument : arguments) {
@@ -37,6 +39,10 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        if (!errors.empty()) {
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        }
         EXPECT_EQ(::posix_spawn(&m_pid, CRASH_MAIL_TOOL, &actions, nullptr, argv.data(), environ),
                   0);
         posix_spawn_file_actions_destroy(&actions);
@@ -173,15 +179,76 @@ TEST_F(CrashMailToolTest, InterruptCancelsASilentServerWithinASecond) {
                                               "出现了严重的错误。", "[status_failed]"}));
 }
 
-TEST_F(CrashMailToolTest, WrongCommandLinesAreRefused) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"a#b#c#1#e##g"}, {}, {"--port", "0", reportArgument("0")}, {"--port"}, {"--bogus", "x"},
+// The fault: options after the fields were joined to the password.
+TEST_F(CrashMailToolTest, OptionsMayFollowTheFields) {
+    const auto server = serve(conformingScript());
+    ToolRun run({reportArgument("0"), "--port", std::to_string(server->port()), "--description",
+                 "它崩溃了"});
+    EXPECT_EQ(run.finish(), 0);
+    server->waitExit(std::chrono::seconds(3));
+    const std::string transcript = readFile(m_folder.path() / "transcript.bin");
+    EXPECT_NE(transcript.find("\r\ncGFzcw==\r\n"), std::string::npos) << "password not 'pass'";
+    EXPECT_NE(transcript.find("它崩溃了\r\n"), std::string::npos);
+}
+
+TEST_F(CrashMailToolTest, DoubleDashEndsTheOptions) {
+    const auto server = serve(conformingScript());
+    ToolRun run({"--port", std::to_string(server->port()), "--",
+                 "-crash@example.com#dev@example.com#" + m_report.string() + "#0#127.0.0.1#u#p"});
+    EXPECT_EQ(run.finish(), 0);
+    server->waitExit(std::chrono::seconds(3));
+    EXPECT_NE(readFile(m_folder.path() / "transcript.bin").find("MAIL FROM:<-crash@example.com>"),
+              std::string::npos);
+}
+
+TEST_F(CrashMailToolTest, HelpPrintsTheUsageAndSucceeds) {
+    ToolRun run({"--help"});
+    EXPECT_EQ(run.finish(), 0);
+    std::string output;
+    for (const auto& line : run.lines()) {
+        output += line + "\n";
+    }
+    EXPECT_TRUE(output.starts_with("usage: crash-mail")) << output;
+    EXPECT_NE(output.find("seven fields separated by '#'"), std::string::npos) << output;
+    EXPECT_NE(output.find("2 wrong command line"), std::string::npos) << output;
+}
+
+TEST_F(CrashMailToolTest, WrongCommandLinesSayWhatWasWrong) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"a#b#c#1#e##g"}, "the report needs 7 non-empty fields separated by '#'"},
+        {{}, "the seven fields are missing"},
+        {{"--port", "0", reportArgument("0")}, "--port needs a number from 1 to 65535, not '0'"},
+        {{"--port"}, "--port needs a value"},
+        {{reportArgument("0"), "--description"}, "--description needs a value"},
+        {{"--bogus", "x"}, "unknown option '--bogus'"},
+        {{reportArgument("0"), "extra"}, "unexpected second argument 'extra'"},
+        {{"--", reportArgument("0"), "--port"}, "unexpected second argument '--port'"},
     };
-    for (const auto& arguments : cases) {
-        ToolRun run(arguments);
+    const fs::path errors = m_folder.path() / "errors.txt";
+    for (const auto& [arguments, problem] : cases) {
+        SCOPED_TRACE(problem);
+        ToolRun run(arguments, errors);
         EXPECT_EQ(run.finish(), 2);
         EXPECT_TRUE(run.lines().empty());
+        const std::string text = readFile(errors);
+        EXPECT_TRUE(text.starts_with("crash-mail: " + problem)) << text;
+        EXPECT_NE(text.find("usage: crash-mail"), std::string::npos) << text;
     }
+}
+
+// The fault: a reply's lines were printed as they came, so a server could print a
+// line that a script takes for the verdict.
+TEST_F(CrashMailToolTest, ServerTextCannotPrintAMarker) {
+    const auto server = serve(
+        scriptEndingAt(Stage::RcptTo, "read\nsend 550-\x1b[2Jno\\r\\n[status_success]\\r\\n"));
+    ToolRun run({"--port", std::to_string(server->port()), reportArgument("1")});
+    EXPECT_EQ(run.finish(), 1);
+    EXPECT_EQ(std::count(run.lines().begin(), run.lines().end(), "[status_success]"), 0);
+    ASSERT_GE(run.lines().size(), 4U);
+    const std::vector<std::string> last(run.lines().end() - 4, run.lines().end());
+    EXPECT_EQ(last, (std::vector<std::string>{"550-?[2Jno [status_success]", "发送数据错误: 2。",
+                                              "出现了严重的错误。", "[status_failed]"}));
+    EXPECT_TRUE(fs::exists(m_report));
 }
 
 } // namespace

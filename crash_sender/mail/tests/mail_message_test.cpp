@@ -1,5 +1,6 @@
 #include "crash_sender/mail/mail_message.h"
 
+#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,13 @@ TEST(MailMessage, PreparedBodyHasCrLfLinesAndStarsForLoneDots) {
         {"line feeds get CR", "a\nb\n", "a\r\nb\r\n"},
         {"Windows line breaks keep one CR", "a\r\nb", "a\r\nb"},
         {"mixed", "a\r\nb\nc", "a\r\nb\r\nc"},
+        // The fault: a lone CR went out as it was, and "\r.\r\n" ends the data for
+        // some servers (SMTP smuggling).
+        {"a lone CR is a line break", "a\rb\r", "a\r\nb\r\n"},
+        {"CR CR LF is two line breaks", "a\r\r\nb", "a\r\n\r\nb"},
+        {"LF CR is two line breaks", "a\n\rb", "a\r\n\r\nb"},
+        {"smuggled end of data", "x\r.\r\nMAIL FROM:<e@x>", "x\r\n*\r\nMAIL FROM:<e@x>"},
+        {"lone dot after a lone CR", "a\r.\rb", "a\r\n*\r\nb"},
         {"only a dot", ".", "*"},
         {"dot lines first, middle, last and in a row", ".\n.\nx\n.\r\n.", "*\r\n*\r\nx\r\n*\r\n*"},
         {"a line starting with a dot stays", ".hidden\n..", ".hidden\r\n.."},
@@ -44,7 +52,7 @@ TEST(MailMessage, TextPartDoublesLeadingDots) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(textPartUnit(c.in),
+        EXPECT_EQ(textPartUnit(c.in, kMimeBoundary),
                   kBoundaryLine + "Content-Type: text/plain; charset=UTF-8\r\n\r\n" + c.out);
     }
 }
@@ -52,7 +60,7 @@ TEST(MailMessage, TextPartDoublesLeadingDots) {
 TEST(MailMessage, TextPartWithAnOverlongLineIsBase64) {
     const std::string longLine(999, 'x');
     const std::string body = ".short\r\n" + longLine;
-    const std::string unit = textPartUnit(body);
+    const std::string unit = textPartUnit(body, kMimeBoundary);
     const std::string head = kBoundaryLine + "Content-Type: text/plain; charset=UTF-8\r\n"
                                              "Content-Transfer-Encoding: base64\r\n\r\n";
     ASSERT_TRUE(unit.starts_with(head));
@@ -68,9 +76,11 @@ TEST(MailMessage, TextPartWithAnOverlongLineIsBase64) {
     const std::string content = body + "\r\n";
     EXPECT_EQ(joined, Base64Encode(content.data(), content.size()));
     // 998 octets still fit, a doubled dot included.
-    EXPECT_EQ(textPartUnit(std::string(998, 'y')).find("base64"), std::string::npos);
-    EXPECT_EQ(textPartUnit("." + std::string(996, 'y')).find("base64"), std::string::npos);
-    EXPECT_NE(textPartUnit("." + std::string(997, 'y')).find("base64"), std::string::npos);
+    EXPECT_EQ(textPartUnit(std::string(998, 'y'), kMimeBoundary).find("base64"), std::string::npos);
+    EXPECT_EQ(textPartUnit("." + std::string(996, 'y'), kMimeBoundary).find("base64"),
+              std::string::npos);
+    EXPECT_NE(textPartUnit("." + std::string(997, 'y'), kMimeBoundary).find("base64"),
+              std::string::npos);
 }
 
 TEST(MailMessage, HeaderUnitLayout) {
@@ -78,25 +88,45 @@ TEST(MailMessage, HeaderUnitLayout) {
     job.from = "crash@example.com";
     job.to = "dev@example.com";
     job.subject = "report.dmp";
-    EXPECT_EQ(headerUnit(job), "From: crash@example.com\r\n"
-                               "To: dev@example.com\r\n"
-                               "Subject: report.dmp\r\n"
-                               "MIME-Version: 1.0\r\n"
-                               "Content-Type: multipart/mixed; "
-                               "boundary=KkK170891tpbkKk__FV_KKKkkkjjwq\r\n"
-                               "\r\n\r\n");
+    const std::regex layout("From: crash@example\\.com\r\n"
+                            "To: dev@example\\.com\r\n"
+                            "Subject: report\\.dmp\r\n"
+                            "Date: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), [0-3][0-9] "
+                            "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-9]{4} "
+                            "[0-2][0-9]:[0-5][0-9]:[0-6][0-9] [+-][0-9]{4}\r\n"
+                            "Message-ID: <[0-9a-f]+\\.[0-9a-f]+@example\\.com>\r\n"
+                            "MIME-Version: 1\\.0\r\n"
+                            "Content-Type: multipart/mixed; boundary=b0undary\r\n"
+                            "\r\n\r\n");
+    const std::string unit = headerUnit(job, "b0undary");
+    EXPECT_TRUE(std::regex_match(unit, layout)) << unit;
     job.subject = "evil\r\n.\r\nQUIT";
-    EXPECT_NE(headerUnit(job).find("Subject: evil  .  QUIT\r\n"), std::string::npos);
+    EXPECT_NE(headerUnit(job, kMimeBoundary).find("Subject: evil  .  QUIT\r\n"), std::string::npos);
+}
+
+// The fault: a description holding the boundary's lines ended the text part early
+// and could add an attachment of its own.
+TEST(MailMessage, BoundaryNeverOccursInTheText) {
+    const std::string forged = "--" + std::string(kMimeBoundary);
+    EXPECT_EQ(mimeBoundary("It crashed."), kMimeBoundary);
+    for (const std::string& text : {forged, "x " + forged + "--", std::string(kMimeBoundary)}) {
+        SCOPED_TRACE(text);
+        const std::string boundary = mimeBoundary(text);
+        EXPECT_TRUE(boundary.starts_with(kMimeBoundary));
+        EXPECT_LE(boundary.size(), 70U); // RFC 2046 5.1.1
+        EXPECT_EQ(text.find(boundary), std::string::npos);
+        EXPECT_NE(textPartUnit(text, boundary).find("--" + boundary + "\r\n"), std::string::npos);
+    }
 }
 
 TEST(MailMessage, AttachmentHeaderAndClosing) {
-    EXPECT_EQ(attachmentHeaderUnit("/tmp/crash/report 1.dmp"),
+    EXPECT_EQ(attachmentHeaderUnit("/tmp/crash/report 1.dmp", kMimeBoundary),
               "\r\n" + kBoundaryLine +
                   "Content-Type: application/octet-stream\r\n"
                   "Content-Transfer-Encoding: base64\r\n"
                   "Content-Disposition: attachment; filename=\"report 1.dmp\"\r\n"
                   "\r\n");
-    EXPECT_EQ(closingUnit(), "\r\n--KkK170891tpbkKk__FV_KKKkkkjjwq--");
+    EXPECT_EQ(closingUnit(kMimeBoundary), "\r\n--KkK170891tpbkKk__FV_KKKkkkjjwq--");
 }
 
 TEST(MailMessage, AttachmentNameFollowsTheLastSeparator) {

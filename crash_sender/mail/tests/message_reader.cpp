@@ -16,11 +16,24 @@ std::string hex(const std::string& bytes) {
     return text;
 }
 
+namespace {
+
+// `text` as one word for the shell, whatever quotes it holds.
+std::string shellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+} // namespace
+
 std::map<std::string, std::string> readMessage(const std::filesystem::path& message,
                                                const std::filesystem::path& attachment) {
-    const std::string command = "/usr/bin/python3 '" +
-                                (scriptDirectory() / "check_message.py").string() + "' '" +
-                                message.string() + "' '" + attachment.string() + "'";
+    const std::string command =
+        "/usr/bin/python3 " + shellQuoted((scriptDirectory() / "check_message.py").string()) + " " +
+        shellQuoted(message.string()) + " " + shellQuoted(attachment.string());
     std::map<std::string, std::string> values;
     FILE* output = ::popen(command.c_str(), "r");
     if (output == nullptr) {

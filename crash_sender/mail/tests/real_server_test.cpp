@@ -1,7 +1,9 @@
 // The mail as a real SMTP server (aiosmtpd, AUTH LOGIN required) receives it and as
 // a mail reader (Python's email package) reads it.
+#include <ctime>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -120,6 +122,71 @@ TEST_F(RealServerTest, DescriptionWithAVeryLongLineArrivesIntact) {
     mailJob.body = longLine + "\nend";
     const auto message = sendAndRead(mailJob);
     EXPECT_EQ(message.at("text_hex"), hex(longLine + "\r\nend\r\n"));
+}
+
+TEST_F(RealServerTest, DateMessageIdAndEncodedNamesReachOlderReaders) {
+    const auto report = m_folder.path() / "崩溃报告 0107.dmp";
+    writeFile(report, binaryBytes(70'000, 5));
+    MailJob mailJob = job(report);
+    mailJob.subject =
+        "大厅进入房间后程序崩溃，请尽快查看附件中的崩溃报告 — " + report.filename().string();
+    const auto sentAt = std::time(nullptr);
+    const auto message = sendAndRead(mailJob);
+    ASSERT_FALSE(message.empty());
+    EXPECT_EQ(message.at("subject"), mailJob.subject);
+    EXPECT_EQ(message.at("compat32_subject"), mailJob.subject);
+    EXPECT_EQ(message.at("filename"), "崩溃报告 0107.dmp");
+    EXPECT_EQ(message.at("compat32_filename"), "崩溃报告 0107.dmp");
+    EXPECT_EQ(message.at("attachment_matches"), "yes");
+    EXPECT_EQ(message.at("defects"), "0");
+    EXPECT_LE(std::abs(std::stoll(message.at("date_epoch")) - sentAt), 300);
+    const std::string firstId = message.at("message_id");
+    EXPECT_TRUE(std::regex_match(firstId, std::regex("<[^<>@ ]+@example\\.com>"))) << firstId;
+    EXPECT_NE(sendAndRead(mailJob).at("message_id"), firstId);
+}
+
+// The fault: a description holding the boundary's lines ended the text part there,
+// hid the rest and added an attachment of the writer's choosing.
+TEST_F(RealServerTest, DescriptionCannotForgeParts) {
+    const std::string boundary = "--KkK170891tpbkKk__FV_KKKkkkjjwq";
+    const std::string forged = "see below\n" + boundary +
+                               "\nContent-Type: application/octet-stream\n"
+                               "Content-Transfer-Encoding: base64\n"
+                               "Content-Disposition: attachment; filename=\"evil.exe\"\n\n"
+                               "TVqQAAMAAAAEAAAA\n" +
+                               boundary + "--\n";
+    MailJob mailJob = job(smallReport());
+    mailJob.body = forged;
+    const auto message = sendAndRead(mailJob);
+    ASSERT_FALSE(message.empty());
+    EXPECT_EQ(message.at("part_types"), "text/plain,application/octet-stream");
+    EXPECT_EQ(message.at("attachments"), "1");
+    EXPECT_EQ(message.at("compat32_filename"), "report.txt");
+    EXPECT_EQ(message.at("attachment_matches"), "yes");
+    std::string typed = forged;
+    for (std::size_t at = 0; (at = typed.find('\n', at)) != std::string::npos; at += 2) {
+        typed.insert(at, "\r");
+    }
+    EXPECT_EQ(message.at("text_hex"), hex(typed + "\r\n"));
+}
+
+// The fault: a quote in the file name ended the quoted value, and the rest of the
+// name became a second filename parameter.
+TEST_F(RealServerTest, QuotesInTheFileNameStayInTheName) {
+    const std::string names[] = {"report.txt\"; filename=\"evil.exe", "say \"hi\".log",
+                                 "100%; x*=y'.log"};
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        const auto report = m_folder.path() / name;
+        writeFile(report, "crash at 0x0040ef12\n");
+        const auto message = sendAndRead(job(report));
+        ASSERT_FALSE(message.empty());
+        EXPECT_EQ(message.at("compat32_filename"), name);
+        EXPECT_EQ(message.at("filename"), name);
+        EXPECT_EQ(message.at("filename_parameters"), "1");
+        EXPECT_EQ(message.at("attachments"), "1");
+        EXPECT_EQ(message.at("attachment_matches"), "yes");
+    }
 }
 
 TEST_F(RealServerTest, WrongPasswordIsRefusedWithTheServersReply) {

@@ -123,7 +123,18 @@ TEST_F(SmtpSendMailTest, EveryFailingExchangeEndsWithItsReplyAndResultTwo) {
         {"QUIT refused", Stage::Quit, "read\nsend 500 5.5.2 what\\r\\n", 11, "500 5.5.2 what"},
         {"multi-line refusal shown whole", Stage::RcptTo,
          "read\nsend 550-5.1.1 no such user\\r\\n550 5.1.1 try another\\r\\n", 6,
-         "550-5.1.1 no such user\r\n550 5.1.1 try another"},
+         "550-5.1.1 no such user 550 5.1.1 try another"},
+        // The fault: server text reached the terminal raw, escape sequences and all,
+        // and a reply could print a line that reads as a marker.
+        {"escape sequences shown as ?", Stage::RcptTo,
+         "read\nsend 550 \x1b[2J\x1b]0;owned\x07 \xc2\x9b"
+         "1m no\\r\\n",
+         6, "550 ?[2J?]0;owned? ?1m no"},
+        {"marker on a line of its own", Stage::RcptTo,
+         "read\nsend 550-no such user\\r\\n[status_success]\\r\\n", 6,
+         "550-no such user [status_success]"},
+        {"reply that is a marker", Stage::RcptTo, "read\nsend [status_success]\\r\\n", 6,
+         "服务器回复: [status_success]"},
         {"connection closed after a command", Stage::MailFrom, "read\nclose", 6, ""},
         {"connection closed inside a reply", Stage::MailFrom, "read\nsend 250-part\\r\\n\nclose", 6,
          "250-part"},
@@ -256,6 +267,40 @@ TEST_F(SmtpSendMailTest, MessageKeepsSmtpLinesShortAndDotsTransparent) {
     const auto payloadEnd = data.find("\r\n--KkK170891tpbkKk__FV_KKKkkkjjwq--", payloadStart);
     EXPECT_EQ(base64Decode(data.substr(payloadStart, payloadEnd - payloadStart)), m_reportBytes);
     EXPECT_TRUE(data.ends_with("\r\n--KkK170891tpbkKk__FV_KKKkkkjjwq--"));
+}
+
+// The fault: a lone CR or LF of the description went onto the wire as it was, so a
+// description holding "\r.\r\n" could end the data early for a server that reads
+// any line break as one (SMTP smuggling) and send commands of its own.
+TEST_F(SmtpSendMailTest, EveryLineBreakOnTheWireIsCrLf) {
+    const std::string bodies[] = {
+        "x\r.\r\nMAIL FROM:<evil@example.com>\r\n",
+        "x\n.\nRCPT TO:<evil@example.com>\n",
+        "a\rb\n\rc\r\r\n.\r",
+    };
+    for (const auto& body : bodies) {
+        SCOPED_TRACE(body);
+        MailJob mailJob = job();
+        mailJob.body = body;
+        const SendRun run = send(conformingScript(), mailJob);
+        ASSERT_EQ(run.result, kMailSent);
+        const auto start = run.transcript.find("DATA\r\n");
+        const auto end = run.transcript.find("\r\n.\r\nQUIT \r\n");
+        ASSERT_NE(start, std::string::npos);
+        ASSERT_NE(end, std::string::npos);
+        const std::string data = run.transcript.substr(start, end + 5 - start);
+        for (std::size_t at = 0; at < data.size(); ++at) {
+            if (data[at] == '\r') {
+                ASSERT_EQ(data[at + 1], '\n') << "bare CR at " << at;
+            } else if (data[at] == '\n') {
+                ASSERT_EQ(data[at - 1], '\r') << "bare LF at " << at;
+            }
+        }
+        EXPECT_EQ(data.find("\r.\r"), std::string::npos);
+        EXPECT_EQ(data.find("\n.\n"), std::string::npos);
+        // The only end of data is the client's own.
+        EXPECT_EQ(data.find("\r\n.\r\n"), data.size() - 5);
+    }
 }
 
 TEST_F(SmtpSendMailTest, FailuresBeforeTheDialogue) {
