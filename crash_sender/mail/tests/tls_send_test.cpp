@@ -2,8 +2,10 @@
 // certificates that must be refused, and servers that break the handshake.
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include <openssl/x509_vfy.h>
@@ -94,14 +96,14 @@ protected:
     // A job for `server` ("host" or "host:PORT").
     MailJob job(const std::string& server) {
         MailJob job;
-        job.subject = "crash over TLS";
+        job.subject = "大厅崩溃报告 over TLS";
         job.from = "crash@example.com";
         job.to = "dev@example.com";
         job.body = "崩溃了";
         job.server = server;
         job.user = "user";
         job.password = "pass";
-        m_report = m_folder.path() / "lobby-crash.dmp";
+        m_report = m_folder.path() / "大厅 崩溃.dmp";
         writeFile(m_report, binaryBytes(300'000, 5));
         job.attachments = {m_report.string()};
         job.replyTimeout = std::chrono::seconds(10);
@@ -124,11 +126,17 @@ protected:
         EXPECT_TRUE(contains(run.lines, kStartingTls));
         const auto message = readMessage(m_folder.path() / "message-1.eml", m_report);
         ASSERT_FALSE(message.empty());
-        EXPECT_EQ(message.at("subject"), "crash over TLS");
+        // What a mail reader needs, read back as older readers (compat32) read it.
+        EXPECT_EQ(message.at("subject"), "大厅崩溃报告 over TLS");
+        EXPECT_EQ(message.at("compat32_subject"), "大厅崩溃报告 over TLS");
         EXPECT_EQ(message.at("text_hex"), hex("崩溃了\r\n"));
-        EXPECT_EQ(message.at("filename"), "lobby-crash.dmp");
+        EXPECT_EQ(message.at("filename"), "大厅 崩溃.dmp");
+        EXPECT_EQ(message.at("compat32_filename"), "大厅 崩溃.dmp");
         EXPECT_EQ(message.at("attachment_matches"), "yes");
         EXPECT_EQ(message.at("defects"), "0");
+        EXPECT_LE(std::abs(std::stoll(message.at("date_epoch")) - std::time(nullptr)), 300);
+        EXPECT_TRUE(std::regex_match(message.at("message_id"), std::regex("<[^<>@ ]+@[^<>@ ]+>")))
+            << message.at("message_id");
     }
 
     static std::unique_ptr<ScratchDirectory> s_certificates;
