@@ -32,6 +32,11 @@ function(lobby_warnings target)
     # concatenation (GCC bug 105329); the warning is kept on other compilers.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
         target_compile_options(${target} PRIVATE -Wno-restrict)
+        # With AddressSanitizer's instrumentation GCC 12 takes std::regex's own
+        # states for uninitialised (GCC bug 105562); the plain build keeps the check.
+        if(LOBBY_SANITIZE_ADDRESS)
+            target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+        endif()
     endif()
 endfunction()
 
