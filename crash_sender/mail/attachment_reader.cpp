@@ -45,7 +45,9 @@ FileReadResult ReadFileBase64(const std::string& path, const Base64Sink& out) {
     if (::stat(path.c_str(), &status) != 0) {
         return FileReadResult::Missing;
     }
-    const platform::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking: a FIFO put in the file's place is refused below instead of
+    // holding the read until a writer comes. Reads of a regular file never block.
+    const platform::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
         status.st_size <= 0) {
         return FileReadResult::Unreadable;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "attachment_reader.h"
 #include "base64.h"
@@ -204,6 +205,12 @@ int SmtpSendMail(const MailJob& job, SendStatus& status) {
         struct stat entry {};
         if (::stat(path.c_str(), &entry) != 0) {
             status.PostStatus(attachmentMissingLine(path), 1, true);
+            return kMailFailed;
+        }
+        // A FIFO would block the read in the middle of DATA, for ever; a folder or
+        // a file without permission would fail there. Both are known now.
+        if (!S_ISREG(entry.st_mode) || ::access(path.c_str(), R_OK) != 0) {
+            status.PostStatus(attachmentNotAFileLine(path), 1, true);
             return kMailFailed;
         }
     }

@@ -55,4 +55,8 @@ std::string serverReplyLine(std::string_view reply) {
     return safe.starts_with('[') ? "服务器回复: " + safe : safe;
 }
 
+std::string attachmentNotAFileLine(std::string_view path) {
+    return "附件 " + AnsiToUtf8(path) + " 不是可读取的文件。";
+}
+
 } // namespace crash_mail

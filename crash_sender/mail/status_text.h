@@ -52,4 +52,8 @@ namespace crash_mail {
 // so that no server can post a line that reads as one of the markers above.
 std::string serverReplyLine(std::string_view reply);
 
+// An attachment that is there but is no regular file the sender may read (a
+// folder, a FIFO, a device, no permission): refused before connecting.
+std::string attachmentNotAFileLine(std::string_view path); // "附件 %s 不是可读取的文件。"
+
 } // namespace crash_mail

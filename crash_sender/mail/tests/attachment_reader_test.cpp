@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "python_server.h"
@@ -49,12 +51,15 @@ TEST(AttachmentReader, DecodesToTheFileInShortLines) {
     }
 }
 
-TEST(AttachmentReader, MissingEmptyAndDirectoryAreTold) {
+TEST(AttachmentReader, MissingEmptyDirectoryAndFifoAreTold) {
     ScratchDirectory folder;
     writeFile(folder.path() / "empty.dmp", "");
     EXPECT_EQ(readAll(folder.path() / "none.dmp").result, FileReadResult::Missing);
     EXPECT_EQ(readAll(folder.path() / "empty.dmp").result, FileReadResult::Unreadable);
     EXPECT_EQ(readAll(folder.path()).result, FileReadResult::Unreadable);
+    // Opening a FIFO once blocked until a writer came: for ever.
+    ASSERT_EQ(::mkfifo((folder.path() / "pipe.dmp").c_str(), 0600), 0);
+    EXPECT_EQ(readAll(folder.path() / "pipe.dmp").result, FileReadResult::Unreadable);
 }
 
 TEST(AttachmentReader, StopsWhenTheSinkRefuses) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "smtp_dialogue.h"
@@ -309,6 +311,16 @@ TEST_F(SmtpSendMailTest, FailuresBeforeTheDialogue) {
     missing.attachments.insert(missingPath);
     EXPECT_EQ(sendJob(missing).lines,
               (Lines{"开始发送邮件", "发送的附件: " + missingPath + " 没有找到。", kBroken}));
+
+    // Known before connecting: nothing is sent, and a FIFO cannot hold the send.
+    const auto fifo = m_folder.path() / "pipe.dmp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo.string(), m_folder.path().string()}) {
+        MailJob notAFile = job();
+        notAFile.attachments = {path};
+        EXPECT_EQ(sendJob(notAFile).lines,
+                  (Lines{"开始发送邮件", "附件 " + path + " 不是可读取的文件。", kBroken}));
+    }
 
     MailJob unresolvable = job();
     unresolvable.server = "no-such-host.invalid";
