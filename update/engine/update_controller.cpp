@@ -166,7 +166,6 @@ void UpdateController::closeNow(int exitCode) {
         return;
     }
     m_closed = true;
-    g_bStop = true;
     // The link first: a task that arrived now would only be dropped unreported.
     m_ports.link.stop();
     if (m_ports.events) {
@@ -176,8 +175,9 @@ void UpdateController::closeNow(int exitCode) {
             }
         }
     }
-    // In this same turn of the UI thread, so that no scheduler run still queued
-    // can start a task that closing drops.
+    // Then the running task is told to stop (CancelAll sets g_bStop), so that the
+    // dropped ones are told of first; in this same turn of the UI thread, so that
+    // no scheduler run still queued can start a task that closing drops.
     m_queue->CancelAll();
     if (m_gate) {
         m_gate->close();
