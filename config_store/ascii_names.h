@@ -6,7 +6,7 @@
 namespace config_store {
 
 // Section and key names compare without regard to ASCII letter case, like the
-// profile files peers on the original platform know; bytes above 0x7F compare
+// profile files written on Windows that peers know; bytes above 0x7F compare
 // exactly, so "Ä" and "ä" stay two names.
 
 constexpr char asciiLower(char c) {

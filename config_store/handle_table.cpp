@@ -5,7 +5,7 @@
 namespace config_store {
 
 namespace {
-// Callers on the original platform took any handle below 16 for a failure.
+// Callers built for Windows take any handle below 16 for a failure.
 constexpr std::uint32_t kFirstHandle = 16;
 } // namespace
 

@@ -10,7 +10,7 @@ namespace platform {
 // installs games relative to it. Empty when the kernel cannot tell.
 std::filesystem::path programDirectory();
 
-// A path as a peer or a file built for the original platform writes it, with '\'
+// A path as a peer or a file written on Windows holds it, with '\'
 // separators, turned into a Linux path with '/'.
 std::string pathFromPeer(std::string_view peerPath);
 

@@ -7,7 +7,7 @@
 
 namespace platform {
 
-// A library loaded at run time by the name the original platform gave it
+// A library loaded at run time by the name Windows builds give it
 // ("Unzip.dll" is looked for as "libUnzip.so"). Libraries stay loaded until the
 // process ends: functions taken from one may still run on other threads.
 class SharedLibrary {

@@ -7,7 +7,7 @@
 namespace platform {
 
 // Conversions between UTF-8, used everywhere inside the programs, and the legacy
-// code page (GBK, Windows code page 936) that peers built for the original platform
+// code page (GBK, Windows code page 936) that peers built for Windows
 // speak: the lobby client's task records, downloaded index and list files and the
 // trace log; and from UTF-16, in which Windows editors may save those files.
 // Nothing else in the code base calls iconv.

@@ -18,7 +18,8 @@ bool MovePath(const std::string& source, const std::string& target);
 bool CopyPath(const std::string& source, const std::string& target);
 
 // Renames without ever replacing: fails with EEXIST when the target exists, as
-// the original platform's rename does. Returns 0 or the errno value.
+// rename does on Windows, which update lists were written for. Returns 0 or the
+// errno value.
 int renameWithoutReplacing(const std::string& source, const std::string& target);
 
 // Creates one folder level. Returns 0 or the errno value.

@@ -88,7 +88,7 @@ ProfileFile ProfileFile::fromBytes(std::string_view bytes) {
         const std::size_t lineEnd = rest.find('\n');
         std::string_view line = rest.substr(0, lineEnd);
         rest.remove_prefix(lineEnd == std::string_view::npos ? rest.size() : lineEnd + 1);
-        // The original keeps texts NUL-terminated: a NUL ends what it can see.
+        // Windows builds keep texts NUL-terminated: a NUL ends what they can see.
         line = trimmed(line.substr(0, line.find('\0')));
         if (line.empty() || line.front() == ';') {
             continue;

@@ -13,7 +13,7 @@
 namespace update {
 
 // A sectioned key/value text file ("[section]" lines followed by "key=value"
-// lines) read the way the original platform's profile functions read the index
+// lines) read the way Windows' profile functions read the index
 // files and update lists that servers publish for it:
 // - section and key names are compared without regard to ASCII case; when a
 //   name occurs twice, the first section and the first key win;
@@ -36,7 +36,7 @@ public:
 
     // Reads and parses the file at `path`. A file that cannot be read, or that is
     // larger than kMaxFileBytes, holds nothing (every lookup gives its default),
-    // as the original's profile functions treat a missing file.
+    // as Windows' profile functions treat a missing file.
     static ProfileFile load(const std::filesystem::path& path);
 
     // Index files and update lists are a few kilobytes; this leaves room for

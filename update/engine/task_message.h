@@ -6,7 +6,8 @@ namespace update {
 
 struct sUpdateStruct;
 
-// The codes of the window's private message; their numbers are the original's.
+// The codes of the window's private message; their numbers are those Windows
+// builds of Update use.
 enum class MyMessageCode {
     TaskEnded = 0,    // record: report it, remove its row
     RefreshRow = 2,   // record: show its last progress and speed
@@ -15,7 +16,7 @@ enum class MyMessageCode {
     RunScheduler = 5, // start the next waiting task if none runs
 };
 
-// The message id on the original platform (the first private window message + 100).
+// The message id in Windows builds (the first private window message + 100).
 constexpr int WM_MYMESSAGE = 1124;
 
 struct TaskMessage {

@@ -7,7 +7,7 @@
 namespace update {
 
 // The trace log of update work: one line per call, written in the legacy code page
-// with CR LF so that tools made for the original platform read it, and handed to
+// with CR LF so that tools made for Windows read it, and handed to
 // the kernel at once (no user-space buffer), so a crash loses no written line.
 // Writes from different threads are serialised: lines never interleave.
 class TraceLog {

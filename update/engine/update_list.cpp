@@ -10,7 +10,7 @@
 namespace update {
 namespace {
 
-// Measured as the original's char buffers held it. No character takes more bytes
+// Measured as the char buffers of Windows builds held it. No character takes more bytes
 // in the legacy code page than in UTF-8, so short texts need no conversion.
 bool fitsLegacyBuffer(const std::string& utf8, std::size_t limit) {
     return utf8.size() <= limit || platform::legacyFromUtf8(utf8).size() <= limit;

@@ -24,7 +24,8 @@ struct UpdateListEntry {
     bool downloads() const { return (action & 2) != 0; }
 };
 
-// Longest values the original's buffers held, in bytes of the legacy code page.
+// Longest values the buffers of Windows builds held, in bytes of the legacy code
+// page.
 // Longer values are refused rather than used cut short.
 constexpr std::size_t kMaxUrlBytes = 998;  // index file values and `srcfile`
 constexpr std::size_t kMaxPathBytes = 259; // `destfile` and `cmd`

@@ -66,7 +66,7 @@ std::optional<std::string> listUrlFromIndex(const ProfileFile& index, const std:
         showNotice(messages::fillMessage(messages::kOtherKeyMissing, {indexUrl}));
         return std::nullopt;
     }
-    // Measured as the original's char buffer held it.
+    // Measured as the char buffer of Windows builds held it.
     if (platform::legacyFromUtf8(url).size() > kMaxUrlBytes) {
         showError(messages::fillMessage(messages::kIndexUrlTooLong,
                                         {indexUrl, key, std::to_string(kMaxUrlBytes)}));

@@ -161,7 +161,7 @@ TEST_F(ServeTest, ARepeatedRoomIsRefusedAndNeverReported) {
 class ServeWriteTest : public ServeTest,
                        public ::testing::WithParamInterface<std::vector<std::string>> {};
 
-// The original took a record only when one receive held exactly one record.
+// Update once took a record only when one receive held exactly one record.
 TEST_P(ServeWriteTest, EveryRecordBecomesATaskHoweverItIsWritten) {
     const auto [lobby, serve] =
         runBoth(concat({GetParam(), task(1, "一号", 0), task(2, "二号", 0), task(3, "三号", 0)}));
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Writes, ServeWriteTest,
                              return name;
                          });
 
-// The original never connected again after its lobby client had gone.
+// Update once never connected again after its lobby client had gone.
 TEST_F(ServeTest, ALobbyClientThatRestartsGetsItsLaterTasksThrough) {
     // The first task runs through the restart, so Update stays open meanwhile.
     const auto [lobby, serve] =

@@ -123,7 +123,7 @@ void PrintTo(const WritePattern& pattern, std::ostream* out) {
 
 class LinkRecordTest : public LinkTest, public ::testing::WithParamInterface<WritePattern> {};
 
-// The original passed each receive on as it came, so its dialog dropped a record
+// The link once passed each receive on as it came, so the dialog dropped a record
 // split over two receives and both records of a receive that held two.
 TEST_P(LinkRecordTest, EveryWrittenRecordBecomesExactlyOneCall) {
     startLink();
@@ -163,7 +163,7 @@ TEST_F(LinkTest, ReportsGoBackWhole) {
     EXPECT_EQ(m_listener.readFully(2 * kWireRecordSize, Clock::now() + 2s), report + report);
 }
 
-// The original never connected again: once the lobby client had restarted,
+// The link once never connected again: once the lobby client had restarted,
 // tasks stopped arriving for good.
 TEST_F(LinkTest, ALobbyClientThatRestartsIsConnectedAgain) {
     CSocket32& link = startLink();
