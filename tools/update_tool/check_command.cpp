@@ -101,7 +101,7 @@ int runCheck(std::span<char*> args) {
     if (checked.result != update::UpdateListResult::Ok) {
         return 1;
     }
-    std::printf("update list %s\nlocal copy  %s\n\n", safe(listUrl).c_str(), listPath.c_str());
+    std::printf("update list %s\n\n", safe(listUrl).c_str());
     printEntries(checked.entries);
     std::printf("\n%zu entries before the terminating one\n", checked.entries.size());
     return 0;

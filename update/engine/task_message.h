@@ -16,9 +16,6 @@ enum class MyMessageCode {
     RunScheduler = 5, // start the next waiting task if none runs
 };
 
-// The message id in Windows builds (the first private window message + 100).
-constexpr int WM_MYMESSAGE = 1124;
-
 struct TaskMessage {
     MyMessageCode code;
     std::shared_ptr<sUpdateStruct> record; // for TaskEnded and RefreshRow

@@ -70,7 +70,8 @@ UpdateListResult LastSourceExists(const std::vector<UpdateListEntry>& entries,
                                   const sUpdateStruct& task);
 
 // Everything between fetching a list and executing it: reads the list file at
-// `listPath` (one parse), runs the validation pass and the final existence test.
+// `listPath` (one parse) and removes it, runs the validation pass and the final
+// existence test.
 CheckedUpdateList CheckUpdateList(const std::filesystem::path& listPath, const std::string& listUrl,
                                   sUpdateStruct& task);
 

@@ -93,6 +93,9 @@ bool FetchUpdateList(sUpdateStruct& task, std::string& listPath, std::string& li
     traceLog().writeLine(indexUrl);
 
     const ProfileFile index = ProfileFile::load(indexPath);
+    // Read once and never again: the temporary file would only pile up.
+    std::error_code ignored;
+    std::filesystem::remove(indexPath, ignored);
     const auto url = listUrlFromIndex(index, indexUrl, task.version());
     if (!url) {
         return false;
@@ -123,6 +126,8 @@ UpdateListResult LastSourceExists(const std::vector<UpdateListEntry>& entries,
 CheckedUpdateList CheckUpdateList(const std::filesystem::path& listPath, const std::string& listUrl,
                                   sUpdateStruct& task) {
     const ProfileFile list = ProfileFile::load(listPath);
+    std::error_code ignored;
+    std::filesystem::remove(listPath, ignored); // everything is read from `list` now
     // Every URL from here on, the entries' included, comes from the list.
     task.urlBytes = list.urlBytes();
     CheckedUpdateList checked = ValidateUpdateList(list, listUrl, task);

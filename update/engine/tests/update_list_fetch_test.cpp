@@ -175,14 +175,21 @@ TEST_P(UpdateListFetchTest, FetchesTheListTheIndexNamesForTheVersion) {
     EXPECT_TRUE(run.shown.empty());
     EXPECT_EQ(run.listUrl, url(c.listName));
     EXPECT_EQ(readFile(run.listPath), readFile(m_webRoot.path() / c.listName));
-    // Index and list both stay behind as temporary files "kiv…".
-    std::vector<std::string> temporaryFiles;
-    for (const auto& file : fs::directory_iterator(m_temporaryDirectory.path())) {
-        temporaryFiles.push_back(file.path().filename().string());
-    }
-    ASSERT_EQ(temporaryFiles.size(), 2u);
-    EXPECT_TRUE(temporaryFiles[0].starts_with("kiv") && temporaryFiles[1].starts_with("kiv"));
+    // The index, read already, is gone; the list is a temporary file "kiv…" until
+    // it has been read too. Such files once piled up in /tmp for ever.
+    const auto temporaryFiles = [this] {
+        std::vector<std::string> names;
+        for (const auto& file : fs::directory_iterator(m_temporaryDirectory.path())) {
+            names.push_back(file.path().filename().string());
+        }
+        return names;
+    };
+    ASSERT_EQ(temporaryFiles(), std::vector<std::string>{fs::path(run.listPath).filename()});
+    EXPECT_TRUE(fs::path(run.listPath).filename().string().starts_with("kiv"));
     EXPECT_EQ(fs::path(run.listPath).parent_path(), m_temporaryDirectory.path());
+    update::sUpdateStruct task;
+    update::CheckUpdateList(run.listPath, run.listUrl, task);
+    EXPECT_TRUE(temporaryFiles().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
