@@ -69,7 +69,9 @@ TEST_F(UpdateWorkerTest, AListUsingEveryCommandInstallsAndTracesInOrder) {
     EXPECT_EQ(readFile(m_install / "c2.txt"), "c");
     EXPECT_TRUE(fs::is_directory(m_install / "newdir"));
     EXPECT_EQ(readFile(m_install / "docs/readme.txt"), "read me");
-    for (int i = 0; i < 250 && !fs::exists(m_install / "marker"); ++i) {
+    // The started program writes its mark on its own time; a disk busy with other
+    // tests' gigabytes can delay that by seconds, so the deadline is generous.
+    for (int i = 0; i < 1500 && readFile(m_install / "marker").empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(readFile(m_install / "marker"), "started\n");
