@@ -1,10 +1,10 @@
 #include "platform/debug_trace.h"
 
-#include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -31,8 +31,9 @@ TEST(DebugTrace, LinesReachTheInstalledSinkAndNothingAfterSilencing) {
 }
 
 TEST(DebugTrace, DefaultSinkWritesOneLinePerCallToStandardError) {
-    char path[] = "/tmp/debug_trace_XXXXXX";
-    const int fd = mkstemp(path);
+    const platform::testing::ScratchDirectory scratch;
+    const std::string path = (scratch.path() / "stderr.txt").string();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
     const int savedStderr = dup(STDERR_FILENO);
     dup2(fd, STDERR_FILENO);
@@ -42,7 +43,6 @@ TEST(DebugTrace, DefaultSinkWritesOneLinePerCallToStandardError) {
     close(savedStderr);
     close(fd);
     const std::string content = platform::testing::readFile(path);
-    std::remove(path);
     EXPECT_EQ(content, "dorp123: update SetClientSimpleSocket port no  6123\nqel: 线程\n");
 }
 
