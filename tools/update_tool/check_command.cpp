@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "command_line.h"
 #include "commands.h"
 #include "platform/terminal_text.h"
 #include "platform/text_codec.h"
@@ -66,16 +68,15 @@ void printEntries(const std::vector<update::UpdateListEntry>& entries) {
     }
 }
 
-} // namespace
+struct CheckArguments {
+    std::string indexUrl;
+    std::string version;
+};
 
-int runCheck(std::span<char*> args) {
-    if (args.size() != 2) {
-        std::fputs("usage: update-tool check INDEX_URL VERSION\n", stderr);
-        return 2;
-    }
+int runCheck(const CheckArguments& arguments) {
     update::sUpdateStruct task;
-    const std::string indexUrl = args[0];
-    const std::string version = args[1];
+    const std::string& indexUrl = arguments.indexUrl;
+    const std::string& version = arguments.version;
     if (!fillTaskField(task.g_url, indexUrl, "check", "INDEX_URL") ||
         !fillTaskField(task.g_ver, version, "check", "VERSION")) {
         return 2;
@@ -105,6 +106,21 @@ int runCheck(std::span<char*> args) {
     printEntries(checked.entries);
     std::printf("\n%zu entries before the terminating one\n", checked.entries.size());
     return 0;
+}
+
+} // namespace
+
+CommandWork addCheck(CLI::App& tool) {
+    CLI::App* command = tool.add_subcommand("check", "fetch and validate an update list");
+    command->footer("Prints the list's entries on standard output. The index and list files are\n"
+                    "fetched into $TMPDIR and removed once read; relative paths of the list\n"
+                    "point into the current folder. Exit status: 0 valid, 1 failed or invalid,\n"
+                    "2 wrong command line.\n");
+    auto arguments = std::make_shared<CheckArguments>();
+    command->add_option("INDEX_URL", arguments->indexUrl, "the game's index file (update.ini)")
+        ->required();
+    command->add_option("VERSION", arguments->version, "the installed version")->required();
+    return [arguments] { return runCheck(*arguments); };
 }
 
 } // namespace update_tool
