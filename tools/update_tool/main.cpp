@@ -24,8 +24,7 @@ int main(int argc, char** argv) {
     CLI::App app{"", "update-tool"};
     tool_cli::describe(app, "Update's engine without its window, one subcommand per job.", kFooter);
     bool trace = false;
-    app.add_flag("--trace", trace,
-                 "write the debug trace lines to standard error (before the subcommand)");
+    app.add_flag("--trace", trace, "write the debug trace to standard error (before SUBCOMMAND)");
     app.require_subcommand(1);
     // In the order the subcommands are added, which is the order CLI11 lists them.
     const std::vector<update_tool::CommandWork> works = {
