@@ -63,8 +63,13 @@ int parseOrAnswer(CLI::App& app, int argc, char** argv) {
 }
 
 int refuse(const CLI::App& app, std::string_view problem) {
-    return answer(app.get_parent() ? app.get_parent()->get_name() : app.get_name(),
-                  {ParseOutcome::Wrong, std::string(problem), app.help()});
+    // A subcommand's usage names the program and the subcommands above it.
+    std::string above;
+    const CLI::App* root = &app;
+    for (; root->get_parent() != nullptr; root = root->get_parent()) {
+        above = root->get_parent()->get_name() + (above.empty() ? "" : " " + above);
+    }
+    return answer(root->get_name(), {ParseOutcome::Wrong, std::string(problem), app.help(above)});
 }
 
 long wholeNumber(const std::string& name, const std::string& text, long low, long high,

@@ -73,13 +73,16 @@ struct CheckArguments {
     std::string version;
 };
 
-int runCheck(const CheckArguments& arguments) {
+int runCheck(const CLI::App& command, const CheckArguments& arguments) {
     update::sUpdateStruct task;
     const std::string& indexUrl = arguments.indexUrl;
     const std::string& version = arguments.version;
-    if (!fillTaskField(task.g_url, indexUrl, "check", "INDEX_URL") ||
-        !fillTaskField(task.g_ver, version, "check", "VERSION")) {
-        return 2;
+    auto problem = fillTaskField(task.g_url, indexUrl, "INDEX_URL");
+    if (!problem) {
+        problem = fillTaskField(task.g_ver, version, "VERSION");
+    }
+    if (problem) {
+        return tool_cli::refuse(command, *problem);
     }
 
     // Update's directory is where the list's relative paths point; for the tool
@@ -120,7 +123,7 @@ CommandWork addCheck(CLI::App& tool) {
     command->add_option("INDEX_URL", arguments->indexUrl, "the game's index file (update.ini)")
         ->required();
     command->add_option("VERSION", arguments->version, "the installed version")->required();
-    return [arguments] { return runCheck(*arguments); };
+    return [command, arguments] { return runCheck(*command, *arguments); };
 }
 
 } // namespace update_tool

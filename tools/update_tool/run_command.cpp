@@ -53,16 +53,21 @@ struct RunArguments {
     long room = 1;
 };
 
-int runRun(const RunArguments& arguments) {
+int runRun(const CLI::App& command, const RunArguments& arguments) {
     update::TaskWireImage image{};
     image.nRoomID = static_cast<std::int32_t>(arguments.room);
-    if (!fillTaskField(image.g_GameName, arguments.name, "run", "NAME") ||
-        !fillTaskField(image.g_url, arguments.indexUrl, "run", "INDEX_URL") ||
-        !fillTaskField(image.g_ver, arguments.version, "run", "VERSION")) {
-        return 2;
+    auto problem = fillTaskField(image.g_GameName, arguments.name, "NAME");
+    if (!problem) {
+        problem = fillTaskField(image.g_url, arguments.indexUrl, "INDEX_URL");
     }
-    if (!enterUpdateDirectory("run", arguments.directory)) {
-        return 2;
+    if (!problem) {
+        problem = fillTaskField(image.g_ver, arguments.version, "VERSION");
+    }
+    if (!problem) {
+        problem = enterUpdateDirectory(arguments.directory);
+    }
+    if (problem) {
+        return tool_cli::refuse(command, *problem);
     }
     if (const auto refusal = update::recordRefusal(image)) {
         std::fprintf(stderr, "update-tool run: Update refuses this task: %s\n", refusal->c_str());
@@ -118,7 +123,7 @@ CommandWork addRun(CLI::App& tool) {
     tool_cli::addNumber(*command, "--room", arguments->room,
                         std::numeric_limits<std::int32_t>::min(),
                         std::numeric_limits<std::int32_t>::max(), "the task's room (default: 1)");
-    return [arguments] { return runRun(*arguments); };
+    return [command, arguments] { return runRun(*command, *arguments); };
 }
 
 } // namespace update_tool

@@ -22,9 +22,9 @@ struct ServeArguments {
     long port = 0;         // 0: UpdateSetPort of ./lumgame.lcf
 };
 
-int runServe(const ServeArguments& arguments) {
-    if (!enterUpdateDirectory("serve", arguments.directory)) {
-        return 2;
+int runServe(const CLI::App& command, const ServeArguments& arguments) {
+    if (const auto problem = enterUpdateDirectory(arguments.directory)) {
+        return tool_cli::refuse(command, *problem);
     }
 
     // The lobby client's configuration is read here, in the starting folder,
@@ -69,7 +69,7 @@ CommandWork addServe(CLI::App& tool) {
     tool_cli::addNumber(*command, "--port", arguments->port, 1, 65535,
                         "the lobby client's port, instead of UpdateSetPort in ./lumgame.lcf",
                         "a TCP port");
-    return [arguments] { return runServe(*arguments); };
+    return [command, arguments] { return runServe(*command, *arguments); };
 }
 
 } // namespace update_tool
