@@ -120,9 +120,7 @@ CommandWork addCheck(CLI::App& tool) {
                     "point into the current folder. Exit status: 0 valid, 1 failed or invalid,\n"
                     "2 wrong command line.\n");
     auto arguments = std::make_shared<CheckArguments>();
-    command->add_option("INDEX_URL", arguments->indexUrl, "the game's index file (update.ini)")
-        ->required();
-    command->add_option("VERSION", arguments->version, "the installed version")->required();
+    addTaskArguments(*command, arguments->indexUrl, arguments->version);
     return [command, arguments] { return runCheck(*command, *arguments); };
 }
 

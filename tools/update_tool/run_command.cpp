@@ -111,9 +111,7 @@ CommandWork addRun(CLI::App& tool) {
         "Exit status: 0 the task was done, 1 it failed or was stopped, 2 wrong command\n"
         "line or a task Update refuses.\n");
     auto arguments = std::make_shared<RunArguments>();
-    command->add_option("INDEX_URL", arguments->indexUrl, "the game's index file (update.ini)")
-        ->required();
-    command->add_option("VERSION", arguments->version, "the installed version")->required();
+    addTaskArguments(*command, arguments->indexUrl, arguments->version);
     command
         ->add_option("--dir", arguments->directory,
                      "Update's directory (default: the program's folder)")

@@ -1,9 +1,15 @@
 #include "task_fields.h"
 
+#include "command_line.h"
 #include "platform/text_codec.h"
 #include "update/engine/task_record.h"
 
 namespace update_tool {
+
+void addTaskArguments(CLI::App& command, std::string& indexUrl, std::string& version) {
+    command.add_option("INDEX_URL", indexUrl, "the game's index file (update.ini)")->required();
+    command.add_option("VERSION", version, "the installed version")->required();
+}
 
 std::optional<std::string> fillTaskField(char* field, std::size_t fieldSize,
                                          const std::string& utf8, const char* argument) {

@@ -4,7 +4,15 @@
 #include <optional>
 #include <string>
 
+namespace CLI {
+class App;
+}
+
 namespace update_tool {
+
+// Adds the two arguments that name a task's list: INDEX_URL and VERSION, both
+// required, stored into `indexUrl` and `version` (which `command` must not outlive).
+void addTaskArguments(CLI::App& command, std::string& indexUrl, std::string& version);
 
 // Fills a text field of a task record from the command line. The record carries
 // its texts in fixed fields of the legacy code page; a text the lobby client could
