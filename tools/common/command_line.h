@@ -24,9 +24,10 @@ struct ParsedCommandLine {
     std::string usage;   // the usage of the (sub)command in play, for Help and Wrong
 };
 
-// Makes the application every tool starts from: its name `program`, a
-// description, "usage:" as the label of the usage line and `footer` below the
-// option list (where the tool says what it writes and its exit codes).
+// Gives `app` what every tool's usage has: `description` above the usage line,
+// "usage:" as that line's label, and `footer` below the option list (where the
+// tool says what it writes and its exit codes). Subcommands added later take
+// the same layout.
 void describe(CLI::App& app, const std::string& description, const std::string& footer);
 
 // Parses `args` (without the program's name) into `app`. Prints nothing.

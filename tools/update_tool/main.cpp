@@ -9,7 +9,8 @@ namespace {
 
 constexpr const char* kFooter =
     "Files it writes:\n"
-    "  output.txt in the current folder: Update's trace log (GBK), rewritten each run\n"
+    "  output.txt in the folder it starts in: Update's trace log (GBK), begun afresh\n"
+    "    by run and serve as they start, and by check once it has the index file\n"
     "  .NAME.part-XXXXXX beside each file being downloaded, renamed into place when\n"
     "    complete and removed when not\n"
     "  index and list files in $TMPDIR (/tmp when unset), removed once read\n"
