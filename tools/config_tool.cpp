@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command_line.h"
 #include "config_store/config_store.h"
 #include "config_store/text_escape.h"
 
@@ -14,21 +15,25 @@ namespace {
 
 constexpr int kDone = 0;
 constexpr int kFailed = 1;
-constexpr int kUsageError = 2;
 
-constexpr std::string_view kUsage =
-    "usage: config-tool FILE get SECTION KEY          print the key's value\n"
-    "       config-tool FILE set SECTION KEY VALUE    store a value, making section and key\n"
-    "       config-tool FILE erase SECTION [KEY]      remove a key, or a section with its keys\n"
-    "       config-tool FILE list                     print sections and keys in order, spelled\n"
-    "                                                 as in the file ([section], key=value)\n"
-    "Names match without regard to ASCII letter case. A missing FILE reads as empty.\n";
+constexpr const char* kFooter =
+    "Commands:\n"
+    "  get SECTION KEY          print the key's value\n"
+    "  set SECTION KEY VALUE    store a value, making section and key\n"
+    "  erase SECTION [KEY]      remove a key, or a section with its keys\n"
+    "  list                     print sections and keys in order, spelled as in the\n"
+    "                           file ([section], key=value)\n"
+    "Names match without regard to ASCII letter case. A missing FILE reads as empty.\n"
+    "Every run saves FILE as it ends, making it when missing (get and list keep its\n"
+    "text): through FILE.tmp-PID-N beside it, renamed over it, and FILE.lock, held\n"
+    "while saving and removed after. Put '--' before words that begin with '-'.\n"
+    "Exit status: 0 done, 1 the operation failed (unreadable file, missing key,\n"
+    "failed save), 2 wrong command line.\n";
 
-int usageError(std::string_view problem) {
-    std::fprintf(stderr, "config-tool: %.*s\n%.*s", static_cast<int>(problem.size()),
-                 problem.data(), static_cast<int>(kUsage.size()), kUsage.data());
-    return kUsageError;
-}
+struct Arguments {
+    std::string file;
+    std::vector<std::string> command; // the command's name, then its arguments
+};
 
 int failed(const std::string& message) {
     std::fprintf(stderr, "config-tool: %s\n", message.c_str());
@@ -62,7 +67,8 @@ void list(CfgHandle handle) {
 }
 
 // Runs one command on an open store; the store is closed (and saved) by the caller.
-int run(CfgHandle handle, const std::string& file, const std::vector<std::string>& args) {
+int run(const CLI::App& app, CfgHandle handle, const std::string& file,
+        const std::vector<std::string>& args) {
     const std::string& command = args[0];
     if (command == "get" && args.size() == 3) {
         const char* value = cfgGetValue(handle, args[1].c_str(), args[2].c_str(), nullptr);
@@ -89,29 +95,29 @@ int run(CfgHandle handle, const std::string& file, const std::vector<std::string
         return kDone;
     }
     if (command == "get" || command == "set" || command == "erase" || command == "list") {
-        return usageError("wrong number of arguments for " + command);
+        return tool_cli::refuse(app, "wrong number of arguments for " + command);
     }
-    return usageError("unknown command \"" + command + "\"");
+    return tool_cli::refuse(app, "unknown command \"" + command + "\"");
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
-        return kDone;
+    CLI::App app{"", "config-tool"};
+    tool_cli::describe(app, "Reads and edits a configuration store file.", kFooter);
+    Arguments arguments;
+    app.add_option("FILE", arguments.file, "the configuration file (lumgame.lcf)")->required();
+    app.add_option("COMMAND", arguments.command, "get, set, erase or list, and its arguments")
+        ->required();
+    if (const int code = tool_cli::parseOrAnswer(app, argc, argv); code >= 0) {
+        return code;
     }
-    if (args.size() < 2) {
-        return usageError("a file and a command are needed");
-    }
-    const std::string& file = args[0];
-    const std::vector<std::string> command(args.begin() + 1, args.end());
+    const std::string& file = arguments.file;
     const CfgHandle handle = cfgOpenFile(file.c_str(), "");
     if (handle == 0) {
         return failed("cannot read " + file);
     }
-    const int result = run(handle, file, command);
+    const int result = run(app, handle, file, arguments.command);
     std::string failure;
     if (!cfgClose(handle, &failure)) {
         return failed("cannot save " + file + ": " + failure);

@@ -208,7 +208,7 @@ TEST_F(CrashMailToolTest, HelpPrintsTheUsageAndSucceeds) {
     for (const auto& line : run.lines()) {
         output += line + "\n";
     }
-    EXPECT_TRUE(output.starts_with("usage: crash-mail")) << output;
+    EXPECT_NE(output.find("usage: crash-mail [OPTIONS] FIELDS"), std::string::npos) << output;
     EXPECT_NE(output.find("seven fields separated by '#'"), std::string::npos) << output;
     EXPECT_NE(output.find("2 wrong command line"), std::string::npos) << output;
 }
@@ -216,13 +216,14 @@ TEST_F(CrashMailToolTest, HelpPrintsTheUsageAndSucceeds) {
 TEST_F(CrashMailToolTest, WrongCommandLinesSayWhatWasWrong) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"a#b#c#1#e##g"}, "the report needs 7 non-empty fields separated by '#'"},
-        {{}, "the seven fields are missing"},
-        {{"--port", "0", reportArgument("0")}, "--port needs a number from 1 to 65535, not '0'"},
-        {{"--port"}, "--port needs a value"},
-        {{reportArgument("0"), "--description"}, "--description needs a value"},
-        {{"--bogus", "x"}, "unknown option '--bogus'"},
-        {{reportArgument("0"), "extra"}, "unexpected second argument 'extra'"},
-        {{"--", reportArgument("0"), "--port"}, "unexpected second argument '--port'"},
+        {{"--description", "d"}, "FIELDS is required"},
+        {{"--port", "0", reportArgument("0")}, "--port takes a TCP port from 1 to 65535, not '0'"},
+        {{"--port"}, "--port: 1 required N missing"},
+        {{reportArgument("0"), "--description"}, "--description: 1 required TEXT missing"},
+        {{"--bogus", "x"}, "The following argument was not expected: --bogus"},
+        {{reportArgument("0"), "extra"}, "The following argument was not expected: extra"},
+        {{"--", reportArgument("0"), "--port"},
+         "The following arguments were not expected: --port"},
     };
     const fs::path errors = m_folder.path() / "errors.txt";
     for (const auto& [arguments, problem] : cases) {

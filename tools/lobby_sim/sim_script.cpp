@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <limits>
+#include <map>
 
 #include "update/engine/task_record.h"
 
@@ -43,117 +44,26 @@ bool parseTask(const std::string& text, SimTask& task, std::string& error) {
     return true;
 }
 
-ParsedArguments parseArguments(std::span<char*> args) {
-    ParsedArguments parsed;
-    SimOptions& options = parsed.options;
-    // Bytes after the last whole record of garbage put the stream out of step
-    // until the connection is renewed.
-    bool outOfStep = false;
-    for (std::size_t i = 0; i < args.size() && parsed.error.empty(); ++i) {
-        const std::string name = args[i];
-        const auto value = [&]() -> std::optional<std::string> {
-            if (i + 1 >= args.size()) {
-                parsed.error = "option " + name + " needs a value";
-                return std::nullopt;
-            }
-            return std::string(args[++i]);
-        };
-        const auto number = [&](long low, long high, long& result) {
-            const auto text = value();
-            if (text && !parseNumber(*text, low, high, result)) {
-                parsed.error = "option " + name + " takes a whole number from " +
-                               std::to_string(low) + " to " + std::to_string(high) + ", not '" +
-                               *text + "'";
-            }
-        };
-        long n = 0;
-        if (name == "--help" || name == "-h") {
-            parsed.help = true;
-        } else if (name == "--coalesce") {
-            options.coalesce = true;
-        } else if (name == "--split") {
-            options.split = true;
-        } else if (name == "--no-nul") {
-            options.noNul = true;
-        } else if (name == "--port") {
-            number(1, 65535, n);
-            options.port = static_cast<int>(n);
-        } else if (name == "--timeout") {
-            number(1, 86400, n);
-            options.timeoutSeconds = static_cast<int>(n);
-        } else if (name == "--flag") {
-            number(0, 255, n);
-            options.flag = static_cast<std::uint8_t>(n);
-        } else if (name == "--seed") {
-            number(0, std::numeric_limits<unsigned>::max(), n);
-            options.seed = static_cast<unsigned>(n);
-        } else if (name == "--task") {
-            Step step;
-            if (const auto text = value(); text && parseTask(*text, step.task, parsed.error)) {
-                if (outOfStep) {
-                    parsed.error = "--garbage that is not whole records must be followed by "
-                                   "--restart before the next --task";
-                }
-                options.steps.push_back(step);
-            }
-        } else if (name == "--wait-reports") {
-            number(1, 1000000, n);
-            options.steps.push_back({StepKind::WaitReports, {}, n});
-        } else if (name == "--sleep") {
-            number(0, kMaxSleep, n);
-            options.steps.push_back({StepKind::Sleep, {}, n});
-        } else if (name == "--restart") {
-            outOfStep = false;
-            options.steps.push_back({StepKind::Restart, {}, 0});
-        } else if (name == "--garbage") {
-            if (outOfStep) {
-                parsed.error = "--garbage that is not whole records must be followed by "
-                               "--restart before more --garbage";
-            }
-            number(1, kMaxGarbage, n);
-            outOfStep = n % static_cast<long>(update::kWireRecordSize) != 0;
-            options.steps.push_back({StepKind::Garbage, {}, n});
-        } else {
-            parsed.error = "unknown option " + name;
-        }
-    }
-    return parsed;
-}
+namespace {
 
-const char* usageText() {
-    return R"(usage: lobby-sim [OPTIONS] [STEPS]
-A stand-in for the lobby client: listens on 127.0.0.1, waits for Update
-(update-tool serve) to connect, sends task records, and checks the report
-Update sends back for each task it accepted.
+constexpr const char* kDescription =
+    "A stand-in for the lobby client: listens on 127.0.0.1, waits for Update\n"
+    "(update-tool serve) to connect, sends task records, and checks the report\n"
+    "Update sends back for each task it accepted.";
 
-Options:
-  --port N          listen on port N instead of UpdateSetPort (section GameSet)
-                    of ./lumgame.lcf (6123 when missing)
-  --timeout S       give up after S seconds in all (default 60): exit 1
-  --coalesce        write the records two at a time, each pair in one write
-  --split           write every write in two parts, 100 ms apart, cut 614 bytes
-                    before its end (a record in halves; with --coalesce, one and
-                    a half records, then the last half)
-  --no-nul          fill each text field to its last byte, without a NUL: the
-                    text, then (in the URL, when it has no '?') a '?', then '_'
-  --flag B          byte 0 of every record (default 1)
-  --seed N          seed of the --garbage bytes (default 1)
-  --help            this text
+constexpr const char* kStepsGroup = "Steps, carried out in the order given";
 
-Steps, carried out in the order given:
-  --task ROOM:NAME:VERSION:INDEX_URL
-                    send a task record; split at the first three colons, so
-                    the URL may hold colons. Texts are sent in the legacy code
-                    page (GBK). The three reserved bytes carry a fixed pattern.
-  --wait-reports N  wait until N reports in all have arrived
-  --sleep MS        pause MS milliseconds
-  --restart         close the connection and stop listening, as a lobby client
-                    that ends; 600 ms later listen again and wait for Update to
-                    connect again
-  --garbage N       send N pseudo-random bytes. Update takes each whole 1228
-                    bytes of them as a task record and they are expected like
-                    tasks. Bytes after the last whole record leave the stream
-                    out of step: --restart must come before the next --task.
+constexpr const char* kFooter =
+    R"(--split cuts each write 614 bytes before its end: a record in halves; with
+--coalesce, one and a half records, then the last half. --no-nul fills each text
+field with the text, then (in the URL, when it has no '?') a '?', then '_'.
+--task is split at the first three colons, so the URL may hold colons. Texts are
+sent in the legacy code page (GBK). The three reserved bytes carry a fixed
+pattern. --restart closes the connection and stops listening, as a lobby client
+that ends; 600 ms later it listens again and waits for Update to connect again.
+--garbage: Update takes each whole 1228 bytes as a task record and they are
+expected like tasks. Bytes after the last whole record leave the stream out of
+step: --restart must come before the next --task.
 
 Which reports are expected: every record sent, except one whose room is still
 outstanding (sent and not yet reported) when it is sent: Update refuses it as a
@@ -163,7 +73,7 @@ room early when the first task has unpacked an archive; do not repeat the room o
 a task that unpacks.) Reports that Update sends while lobby-sim is restarting
 are lost, so give Update a longer task to run through a restart.
 
-Output, one line each on standard output:
+Output, one line each on standard output; it writes no file:
   listening on 127.0.0.1:PORT | connected | connection closed by Update
   sent room=ROOM name=NAME [duplicate: no report expected]
   sent garbage bytes=N records=K
@@ -176,6 +86,111 @@ Names are shown in UTF-8 with control characters as '?'.
 Exit status: 0 when every expected report came, each equal with flag 0, and
 nothing unexpected came; 1 otherwise (also on time-out); 2 for bad arguments.
 )";
+
+// Adds a step: an option that may be given any number of times, one value each.
+CLI::Option* addStep(CLI::App& app, const std::string& name, const std::string& valueName,
+                     const std::string& help) {
+    return app.add_option(name, help)
+        ->type_name(valueName)
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->group(kStepsGroup);
+}
+
+const char* const kOutOfStep = "--garbage that is not whole records must be followed by "
+                               "--restart before ";
+
+} // namespace
+
+ParsedArguments parseArguments(std::span<char*> args) {
+    ParsedArguments parsed;
+    SimOptions& options = parsed.options;
+    CLI::App app{"", "lobby-sim"};
+    tool_cli::describe(app, kDescription, kFooter);
+    long port = 0;
+    long timeout = options.timeoutSeconds;
+    long flag = options.flag;
+    long seed = options.seed;
+    tool_cli::addNumber(app, "--port", port, 1, 65535,
+                        "listen on port N (default: UpdateSetPort of ./lumgame.lcf, else 6123)");
+    tool_cli::addNumber(app, "--timeout", timeout, 1, 86400,
+                        "give up after S seconds in all (default 60): exit 1")
+        ->type_name("S");
+    app.add_flag("--coalesce", options.coalesce,
+                 "write the records two at a time, each pair in one write");
+    app.add_flag("--split", options.split,
+                 "write every write in two parts, 100 ms apart (see below)");
+    app.add_flag("--no-nul", options.noNul,
+                 "fill each text field to its last byte, without a NUL (see below)");
+    tool_cli::addNumber(app, "--flag", flag, 0, 255, "byte 0 of every record (default 1)")
+        ->type_name("B");
+    tool_cli::addNumber(app, "--seed", seed, 0, std::numeric_limits<unsigned>::max(),
+                        "seed of the --garbage bytes (default 1)");
+    const CLI::Option* task =
+        addStep(app, "--task", "ROOM:NAME:VERSION:INDEX_URL", "send a task record");
+    const CLI::Option* waitReports =
+        addStep(app, "--wait-reports", "N", "wait until N reports in all have arrived");
+    const CLI::Option* sleep = addStep(app, "--sleep", "MS", "pause MS milliseconds");
+    const CLI::Option* restart =
+        app.add_flag("--restart")
+            ->description("end the connection and the listener, listen again")
+            ->group(kStepsGroup);
+    const CLI::Option* garbage = addStep(app, "--garbage", "N", "send N pseudo-random bytes");
+
+    parsed.commandLine = tool_cli::parse(app, args);
+    if (parsed.commandLine.outcome != tool_cli::ParseOutcome::Proceed) {
+        return parsed;
+    }
+    if (app.count("--port") != 0) {
+        options.port = static_cast<int>(port);
+    }
+    options.timeoutSeconds = static_cast<int>(timeout);
+    options.flag = static_cast<std::uint8_t>(flag);
+    options.seed = static_cast<unsigned>(seed);
+
+    // CLI11 keeps each option's values apart; the steps keep the order in which
+    // they were given.
+    std::map<const CLI::Option*, std::size_t> taken;
+    // Bytes after the last whole record of garbage put the stream out of step
+    // until the connection is renewed.
+    bool outOfStep = false;
+    try {
+        for (const CLI::Option* option : app.parse_order()) {
+            const std::string name = option->get_name();
+            const auto number = [&](long low, long high) {
+                return tool_cli::wholeNumber(name, option->results()[taken[option]++], low, high);
+            };
+            if (option == task) {
+                Step step;
+                std::string error;
+                if (!parseTask(option->results()[taken[option]++], step.task, error)) {
+                    throw CLI::ValidationError(error);
+                }
+                if (outOfStep) {
+                    throw CLI::ValidationError(std::string(kOutOfStep) + "the next --task");
+                }
+                options.steps.push_back(step);
+            } else if (option == waitReports) {
+                options.steps.push_back({StepKind::WaitReports, {}, number(1, 1000000)});
+            } else if (option == sleep) {
+                options.steps.push_back({StepKind::Sleep, {}, number(0, kMaxSleep)});
+            } else if (option == restart) {
+                outOfStep = false;
+                options.steps.push_back({StepKind::Restart, {}, 0});
+            } else if (option == garbage) {
+                if (outOfStep) {
+                    throw CLI::ValidationError(std::string(kOutOfStep) + "more --garbage");
+                }
+                const long n = number(1, kMaxGarbage);
+                outOfStep = n % static_cast<long>(update::kWireRecordSize) != 0;
+                options.steps.push_back({StepKind::Garbage, {}, n});
+            }
+        }
+    } catch (const CLI::ValidationError& error) {
+        parsed.commandLine = {tool_cli::ParseOutcome::Wrong, error.what(), app.help()};
+    }
+    return parsed;
 }
 
 } // namespace lobby_sim

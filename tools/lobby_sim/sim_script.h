@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
+
 namespace lobby_sim {
 
 // A task as given on the command line; texts in UTF-8.
@@ -44,17 +46,15 @@ struct SimOptions {
 
 struct ParsedArguments {
     SimOptions options;
-    bool help = false;
-    std::string error; // empty when the arguments are sound
+    // Proceed when the arguments are sound; else the problem and the usage.
+    tool_cli::ParsedCommandLine commandLine;
 };
 
+// Reads the command line (without the program's name). Prints nothing.
 ParsedArguments parseArguments(std::span<char*> args);
 
 // ROOM:NAME:VERSION:INDEX_URL, split at the first three colons (the URL keeps
 // its own). False, with the reason in `error`, when it is not of that form.
 bool parseTask(const std::string& text, SimTask& task, std::string& error);
-
-// The text of --help.
-const char* usageText();
 
 } // namespace lobby_sim

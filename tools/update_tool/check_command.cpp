@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "command_line.h"
 #include "commands.h"
 #include "platform/terminal_text.h"
 #include "platform/text_codec.h"
@@ -66,19 +68,21 @@ void printEntries(const std::vector<update::UpdateListEntry>& entries) {
     }
 }
 
-} // namespace
+struct CheckArguments {
+    std::string indexUrl;
+    std::string version;
+};
 
-int runCheck(std::span<char*> args) {
-    if (args.size() != 2) {
-        std::fputs("usage: update-tool check INDEX_URL VERSION\n", stderr);
-        return 2;
-    }
+int runCheck(const CLI::App& command, const CheckArguments& arguments) {
     update::sUpdateStruct task;
-    const std::string indexUrl = args[0];
-    const std::string version = args[1];
-    if (!fillTaskField(task.g_url, indexUrl, "check", "INDEX_URL") ||
-        !fillTaskField(task.g_ver, version, "check", "VERSION")) {
-        return 2;
+    const std::string& indexUrl = arguments.indexUrl;
+    const std::string& version = arguments.version;
+    auto problem = fillTaskField(task.g_url, indexUrl, "INDEX_URL");
+    if (!problem) {
+        problem = fillTaskField(task.g_ver, version, "VERSION");
+    }
+    if (problem) {
+        return tool_cli::refuse(command, *problem);
     }
 
     // Update's directory is where the list's relative paths point; for the tool
@@ -105,6 +109,19 @@ int runCheck(std::span<char*> args) {
     printEntries(checked.entries);
     std::printf("\n%zu entries before the terminating one\n", checked.entries.size());
     return 0;
+}
+
+} // namespace
+
+CommandWork addCheck(CLI::App& tool) {
+    CLI::App* command = tool.add_subcommand("check", "fetch and validate an update list");
+    command->footer("Prints the list's entries on standard output. The index and list files are\n"
+                    "fetched into $TMPDIR and removed once read; relative paths of the list\n"
+                    "point into the current folder. Exit status: 0 valid, 1 failed or invalid,\n"
+                    "2 wrong command line.\n");
+    auto arguments = std::make_shared<CheckArguments>();
+    addTaskArguments(*command, arguments->indexUrl, arguments->version);
+    return [command, arguments] { return runCheck(*command, *arguments); };
 }
 
 } // namespace update_tool

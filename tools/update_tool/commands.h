@@ -1,17 +1,23 @@
 #pragma once
 
-#include <span>
-#include <string_view>
+#include <functional>
+
+namespace CLI {
+class App;
+}
 
 namespace update_tool {
 
-// Each subcommand takes the arguments after its name and returns the exit code.
-using Command = int (*)(std::span<char*> args);
+// The work of a subcommand, done once the command line has been parsed; it
+// returns the exit code.
+using CommandWork = std::function<int()>;
 
-int runFetch(std::span<char*> args);
-int runCheck(std::span<char*> args);
-int runRun(std::span<char*> args);
-int runUnpack(std::span<char*> args);
-int runServe(std::span<char*> args);
+// Each adds its subcommand, with its arguments and usage, to update-tool's
+// application and returns the work it does when chosen.
+CommandWork addFetch(CLI::App& tool);
+CommandWork addCheck(CLI::App& tool);
+CommandWork addRun(CLI::App& tool);
+CommandWork addUnpack(CLI::App& tool);
+CommandWork addServe(CLI::App& tool);
 
 } // namespace update_tool

@@ -2,10 +2,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
 
+#include "command_line.h"
 #include "commands.h"
 #include "platform/termination_signals.h"
 #include "progress_printer.h"
@@ -15,17 +17,19 @@
 
 namespace update_tool {
 
-int runFetch(std::span<char*> args) {
-    if (args.size() != 2) {
-        std::fputs("usage: update-tool fetch URL FILE\n", stderr);
-        return 2;
-    }
+namespace {
+
+struct FetchArguments {
+    std::string url;
+    std::string file;
+};
+
+int runFetch(const CLI::App& command, const FetchArguments& arguments) {
     namespace fs = std::filesystem;
     // FILE's folder plays Update's directory, its name the entry's local name.
-    const fs::path file = fs::absolute(args[1]).lexically_normal();
+    const fs::path file = fs::absolute(arguments.file).lexically_normal();
     if (!file.has_filename()) {
-        std::fprintf(stderr, "update-tool fetch: '%s' does not name a file\n", args[1]);
-        return 2;
+        return tool_cli::refuse(command, "'" + arguments.file + "' does not name a file");
     }
     // Update's directory always exists; FILE's folder may not yet.
     std::error_code error;
@@ -42,8 +46,8 @@ int runFetch(std::span<char*> args) {
     printer.start();
     std::string localPath;
     const auto started = std::chrono::steady_clock::now();
-    const int result =
-        update::InternetGetFileShowOnList(args[0], file.filename().c_str(), localPath, &record);
+    const int result = update::InternetGetFileShowOnList(arguments.url, file.filename().c_str(),
+                                                         localPath, &record);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     printer.stop();
     if (result != 0) {
@@ -54,10 +58,25 @@ int runFetch(std::span<char*> args) {
     }
     const std::uintmax_t bytes = fs::file_size(localPath, error);
     const double seconds = elapsed.count();
-    std::fprintf(stderr, "saved %s: %ju bytes in %.3f s (%.1f KB/s)\n", localPath.c_str(),
+    std::fprintf(stderr, "saved %s: %ju bytes in %.3f s, %.1f KB/s average\n", localPath.c_str(),
                  error ? std::uintmax_t{0} : bytes, seconds,
                  seconds > 0 && !error ? static_cast<double>(bytes) / 1024.0 / seconds : 0.0);
     return 0;
+}
+
+} // namespace
+
+CommandWork addFetch(CLI::App& tool) {
+    CLI::App* command = tool.add_subcommand("fetch", "download one file with progress");
+    command->footer("Downloads into a hidden .NAME.part-XXXXXX beside FILE, renamed to FILE when\n"
+                    "complete; a failed or cancelled (Ctrl-C) download leaves FILE as it was.\n"
+                    "Progress on standard error; the last line tells the size, the time and\n"
+                    "the average speed. Exit status: 0 saved, 1 failed, 2 wrong command line.\n");
+    auto arguments = std::make_shared<FetchArguments>();
+    command->add_option("URL", arguments->url, "the file's address (http, https)")->required();
+    command->add_option("FILE", arguments->file, "where it goes; its folder is made if missing")
+        ->required();
+    return [command, arguments] { return runFetch(*command, *arguments); };
 }
 
 } // namespace update_tool

@@ -1,61 +1,49 @@
 // update-tool: Update's engine without its window, one subcommand per job.
-#include <cstdio>
-#include <span>
-#include <string_view>
+#include <vector>
 
+#include "command_line.h"
 #include "commands.h"
 #include "platform/debug_trace.h"
 
 namespace {
 
-struct Subcommand {
-    std::string_view name;
-    update_tool::Command run;
-    std::string_view usage;
-};
-
-constexpr Subcommand kSubcommands[] = {
-    {"fetch", update_tool::runFetch, "fetch URL FILE            download one file with progress"},
-    {"check", update_tool::runCheck, "check INDEX_URL VERSION   fetch and validate an update list"},
-    {"run", update_tool::runRun,
-     "run INDEX_URL VERSION [--dir DIR] [--name NAME] [--room N]   run one task"},
-    {"unpack", update_tool::runUnpack, "unpack ARCHIVE [--dir DIR]   unpack with the library"},
-    {"serve", update_tool::runServe,
-     "serve [--dir DIR] [--port N]   take tasks from the lobby client until idle"},
-};
-
-int usage() {
-    std::fputs("usage: update-tool [--trace] COMMAND ARGS...\n"
-               "  --trace   write the debug trace lines to standard error\n"
-               "commands:\n",
-               stderr);
-    for (const auto& command : kSubcommands) {
-        std::fprintf(stderr, "  %.*s\n", static_cast<int>(command.usage.size()),
-                     command.usage.data());
-    }
-    return 2;
-}
+constexpr const char* kFooter =
+    "Files it writes:\n"
+    "  output.txt in the folder it starts in: Update's trace log (GBK), begun afresh\n"
+    "    by run and serve as they start, and by check once it has the index file\n"
+    "  .NAME.part-XXXXXX beside each file being downloaded, renamed into place when\n"
+    "    complete and removed when not\n"
+    "  index and list files in $TMPDIR (/tmp when unset), removed once read\n"
+    "  run and serve install beside the program (build/bin) unless --dir is given\n"
+    "Messages of the engine come on standard error as \"[caption] text\" lines.\n"
+    "Exit status: 0 done, 1 failed, 2 wrong command line; unpack also 3 and\n"
+    "128+N (see update-tool unpack --help).\n";
 
 } // namespace
 
 int main(int argc, char** argv) {
+    CLI::App app{"", "update-tool"};
+    tool_cli::describe(app, "Update's engine without its window, one subcommand per job.", kFooter);
+    bool trace = false;
+    app.add_flag("--trace", trace, "write the debug trace to standard error (before SUBCOMMAND)");
+    app.require_subcommand(1);
+    // In the order the subcommands are added, which is the order CLI11 lists them.
+    const std::vector<update_tool::CommandWork> works = {
+        update_tool::addFetch(app), update_tool::addCheck(app), update_tool::addRun(app),
+        update_tool::addUnpack(app), update_tool::addServe(app)};
+    if (const int code = tool_cli::parseOrAnswer(app, argc, argv); code >= 0) {
+        return code;
+    }
     // The debug trace follows the engine's control flow for whoever debugs it; a
     // person running a command wants its messages and progress only.
-    if (argc >= 2 && std::string_view(argv[1]) == "--trace") {
-        --argc;
-        ++argv;
-    } else {
+    if (!trace) {
         platform::setDebugTraceSink(nullptr);
     }
-    if (argc < 2) {
-        return usage();
-    }
-    const std::string_view name = argv[1];
-    for (const auto& command : kSubcommands) {
-        if (command.name == name) {
-            return command.run(std::span<char*>(argv + 2, static_cast<size_t>(argc - 2)));
+    const auto subcommands = app.get_subcommands({});
+    for (std::size_t i = 0; i < subcommands.size(); ++i) {
+        if (subcommands[i]->parsed()) {
+            return works[i]();
         }
     }
-    std::fprintf(stderr, "update-tool: unknown command '%s'\n", argv[1]);
-    return usage();
+    return tool_cli::kExitUsage;
 }

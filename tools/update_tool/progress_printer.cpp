@@ -19,20 +19,35 @@ void writeToStderr(const std::string& text) {
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
 }
 
-} // namespace
-
-std::string progressLine(long sizeKb, float progress, double speedKbPerSecond, int barWidth) {
-    const float fraction = std::clamp(progress, 0.0f, 1.0f);
+// The bar (when barWidth > 0), then "PERCENT% of SIZE KB".
+std::string progressHead(long sizeKb, float fraction, int barWidth) {
     std::string line;
     if (barWidth > 0) {
         const int filled = static_cast<int>(fraction * static_cast<float>(barWidth));
         line = "[" + std::string(static_cast<std::size_t>(filled), '#') +
                std::string(static_cast<std::size_t>(barWidth - filled), ' ') + "] ";
     }
-    char numbers[96];
-    std::snprintf(numbers, sizeof numbers, "%5.1f%% of %ld KB, %.1f KB/s",
-                  static_cast<double>(fraction) * 100.0, sizeKb, speedKbPerSecond);
+    char numbers[64];
+    std::snprintf(numbers, sizeof numbers, "%5.1f%% of %ld KB",
+                  static_cast<double>(fraction) * 100.0, sizeKb);
     return line + numbers;
+}
+
+} // namespace
+
+std::string progressLine(long sizeKb, float progress, double speedKbPerSecond, int barWidth) {
+    char speed[48];
+    std::snprintf(speed, sizeof speed, ", %.1f KB/s", speedKbPerSecond);
+    return progressHead(sizeKb, std::clamp(progress, 0.0f, 1.0f), barWidth) + speed;
+}
+
+std::string summaryLine(long sizeKb, float progress, double seconds, int barWidth) {
+    const float fraction = std::clamp(progress, 0.0f, 1.0f);
+    const double doneKb = static_cast<double>(sizeKb) * static_cast<double>(fraction);
+    char tail[80];
+    std::snprintf(tail, sizeof tail, " in %.3f s, %.1f KB/s average", seconds,
+                  seconds > 0 ? doneKb / seconds : 0.0);
+    return progressHead(sizeKb, fraction, barWidth) + tail;
 }
 
 ProgressPrinter::ProgressPrinter(const update::sUpdateStruct& record, bool live)
@@ -45,6 +60,7 @@ ProgressPrinter::~ProgressPrinter() {
 
 void ProgressPrinter::start() {
     if (!m_thread.joinable()) {
+        m_started = std::chrono::steady_clock::now();
         m_thread = std::thread([this] { run(); });
     }
 }
@@ -71,9 +87,14 @@ void ProgressPrinter::run() {
 }
 
 void ProgressPrinter::print(bool last) const {
+    const long sizeKb = std::max(m_record.sizeKb.load(), 0L);
+    const int barWidth = m_live ? kBarWidth : 0;
+    // The record's speed is that of the last short interval, which may have
+    // carried no bytes at all: the last line tells the average instead.
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - m_started;
     const std::string line =
-        progressLine(std::max(m_record.sizeKb.load(), 0L), m_record.fProgress.load(),
-                     m_record.dSpeed.load(), m_live ? kBarWidth : 0);
+        last ? summaryLine(sizeKb, m_record.fProgress.load(), elapsed.count(), barWidth)
+             : progressLine(sizeKb, m_record.fProgress.load(), m_record.dSpeed.load(), barWidth);
     // On a terminal the line is redrawn in place ("\r", erase to its end).
     writeToStderr(m_live ? "\r\033[K" + line + (last ? "\n" : "") : line + "\n");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -16,11 +17,15 @@ namespace update_tool {
 // With a bar of `barWidth` cells when barWidth > 0.
 std::string progressLine(long sizeKb, float progress, double speedKbPerSecond, int barWidth);
 
+// The last line about a task's download: its size (KB), progress, the time it
+// took (seconds) and the average speed over that time (KB/s).
+std::string summaryLine(long sizeKb, float progress, double seconds, int barWidth);
+
 // Shows the download of one task on standard error while it runs, the way the
 // window's download list shows its row: it reads size, speed and progress from
 // the task record on a timer of its own. On a terminal a bar is redrawn in place
 // ten times a second; otherwise a plain line is printed once per second. stop()
-// prints the last line.
+// prints the last line, with the time since start() and the average speed.
 class ProgressPrinter {
 public:
     ProgressPrinter(const update::sUpdateStruct& record, bool live);
@@ -39,7 +44,8 @@ private:
     const bool m_live;
     std::mutex m_stopMutex;
     std::condition_variable m_stopped;
-    bool m_stopRequested = false; // guarded by m_stopMutex
+    bool m_stopRequested = false;                    // guarded by m_stopMutex
+    std::chrono::steady_clock::time_point m_started; // set by start(), before the thread
     std::thread m_thread;
 };
 

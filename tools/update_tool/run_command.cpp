@@ -2,11 +2,13 @@
 // one whole task as Update runs it, without the window.
 #include <atomic>
 #include <cstdio>
+#include <limits>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
 
-#include "command_options.h"
+#include "command_line.h"
 #include "commands.h"
 #include "platform/termination_signals.h"
 #include "task_fields.h"
@@ -20,9 +22,6 @@
 
 namespace update_tool {
 namespace {
-
-constexpr const char* kUsage =
-    "usage: update-tool run INDEX_URL VERSION [--dir DIR] [--name NAME] [--room N]\n";
 
 // Nobody listens for reports when a task runs alone: the task comes from the
 // command line.
@@ -46,25 +45,29 @@ private:
     std::atomic<update::TaskResult> m_result{update::TaskResult::Cancelled};
 };
 
-} // namespace
+struct RunArguments {
+    std::string indexUrl;
+    std::string version;
+    std::string directory; // empty: the program's folder
+    std::string name = "game";
+    long room = 1;
+};
 
-int runRun(std::span<char*> args) {
-    CommandOptions options(args, {"--dir", "--name", "--room"});
-    int room = 1;
-    if (!options.valid() || options.positional().size() != 2 || !options.integer("--room", room)) {
-        std::fputs(options.error().empty() ? kUsage : (options.error() + "\n" + kUsage).c_str(),
-                   stderr);
-        return 2;
-    }
+int runRun(const CLI::App& command, const RunArguments& arguments) {
     update::TaskWireImage image{};
-    image.nRoomID = room;
-    if (!fillTaskField(image.g_GameName, options.value("--name", "game"), "run", "NAME") ||
-        !fillTaskField(image.g_url, options.positional()[0], "run", "INDEX_URL") ||
-        !fillTaskField(image.g_ver, options.positional()[1], "run", "VERSION")) {
-        return 2;
+    image.nRoomID = static_cast<std::int32_t>(arguments.room);
+    auto problem = fillTaskField(image.g_GameName, arguments.name, "NAME");
+    if (!problem) {
+        problem = fillTaskField(image.g_url, arguments.indexUrl, "INDEX_URL");
     }
-    if (!enterUpdateDirectory("run", options.value("--dir", ""))) {
-        return 2;
+    if (!problem) {
+        problem = fillTaskField(image.g_ver, arguments.version, "VERSION");
+    }
+    if (!problem) {
+        problem = enterUpdateDirectory(arguments.directory);
+    }
+    if (problem) {
+        return tool_cli::refuse(command, *problem);
     }
     if (const auto refusal = update::recordRefusal(image)) {
         std::fprintf(stderr, "update-tool run: Update refuses this task: %s\n", refusal->c_str());
@@ -94,6 +97,31 @@ int runRun(std::span<char*> args) {
         closed = host.loop().run();
     } // every task thread has ended here
     return closed == 0 && outcome.done() ? 0 : 1;
+}
+
+} // namespace
+
+CommandWork addRun(CLI::App& tool) {
+    CLI::App* command =
+        tool.add_subcommand("run", "run one task as Update does, without the window");
+    command->footer(
+        "Installs into Update's directory: --dir, else the program's folder (build/bin).\n"
+        "Messages as \"[caption] text\" lines and [status_*] markers on standard error.\n"
+        "Ctrl-C stops the task as the window's close button does.\n"
+        "Exit status: 0 the task was done, 1 it failed or was stopped, 2 wrong command\n"
+        "line or a task Update refuses.\n");
+    auto arguments = std::make_shared<RunArguments>();
+    addTaskArguments(*command, arguments->indexUrl, arguments->version);
+    command
+        ->add_option("--dir", arguments->directory,
+                     "Update's directory (default: the program's folder)")
+        ->type_name("DIR");
+    command->add_option("--name", arguments->name, "the game's name (default: game)")
+        ->type_name("NAME");
+    tool_cli::addNumber(*command, "--room", arguments->room,
+                        std::numeric_limits<std::int32_t>::min(),
+                        std::numeric_limits<std::int32_t>::max(), "the task's room (default: 1)");
+    return [command, arguments] { return runRun(*command, *arguments); };
 }
 
 } // namespace update_tool

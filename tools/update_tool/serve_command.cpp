@@ -2,9 +2,10 @@
 // connects to the lobby client, runs the tasks it sends one at a time and sends
 // each back when it has ended, and ends one second after the last task.
 #include <cstdio>
+#include <memory>
 #include <string>
 
-#include "command_options.h"
+#include "command_line.h"
 #include "commands.h"
 #include "platform/termination_signals.h"
 #include "serve_status_view.h"
@@ -16,37 +17,21 @@
 namespace update_tool {
 namespace {
 
-constexpr const char* kUsage = "usage: update-tool serve [--dir DIR] [--port N]\n"
-                               "  --dir DIR   Update's directory: tasks install there "
-                               "(default: the tool's folder)\n"
-                               "  --port N    the lobby client's port, instead of UpdateSetPort "
-                               "in ./lumgame.lcf\n";
+struct ServeArguments {
+    std::string directory; // empty: the program's folder
+    long port = 0;         // 0: UpdateSetPort of ./lumgame.lcf
+};
 
-int usageError(const std::string& error) {
-    std::fputs((error.empty() ? std::string(kUsage) : error + "\n" + kUsage).c_str(), stderr);
-    return 2;
-}
-
-} // namespace
-
-int runServe(std::span<char*> args) {
-    CommandOptions options(args, {"--dir", "--port"});
-    int port = 0;
-    if (!options.valid() || !options.positional().empty() || !options.integer("--port", port)) {
-        return usageError(options.error());
-    }
-    if (options.has("--port") && (port < 1 || port > 65535)) {
-        return usageError("--port takes a TCP port (1 to 65535)");
-    }
-    if (!enterUpdateDirectory("serve", options.value("--dir", ""))) {
-        return 2;
+int runServe(const CLI::App& command, const ServeArguments& arguments) {
+    if (const auto problem = enterUpdateDirectory(arguments.directory)) {
+        return tool_cli::refuse(command, *problem);
     }
 
     // The lobby client's configuration is read here, in the starting folder,
     // before any task makes Update's directory the current one.
     update::CSocket32 link;
-    if (options.has("--port")) {
-        link.setPort(port);
+    if (arguments.port != 0) {
+        link.setPort(static_cast<int>(arguments.port));
     }
     std::fprintf(stderr, "update-tool serve: lobby client at 127.0.0.1:%d\n", link.port());
 
@@ -65,6 +50,26 @@ int runServe(std::span<char*> args) {
         closed = host.loop().run();
     } // every task thread has ended here
     return closed;
+}
+
+} // namespace
+
+CommandWork addServe(CLI::App& tool) {
+    CLI::App* command = tool.add_subcommand("serve", "take tasks from the lobby client until idle");
+    command->footer("Connects to the lobby client on 127.0.0.1, runs the tasks it sends one at a\n"
+                    "time, reports each back, and ends a second after the last one. Tasks install\n"
+                    "into --dir, else the program's folder (build/bin). Messages as \"[caption]\n"
+                    "text\" lines and [status_*] markers on standard error. Exit status: 0, or 1\n"
+                    "when closed by Ctrl-C or SIGTERM; 2 wrong command line.\n");
+    auto arguments = std::make_shared<ServeArguments>();
+    command
+        ->add_option("--dir", arguments->directory,
+                     "where tasks install (default: the program's folder)")
+        ->type_name("DIR");
+    tool_cli::addNumber(*command, "--port", arguments->port, 1, 65535,
+                        "the lobby client's port, instead of UpdateSetPort in ./lumgame.lcf",
+                        "a TCP port");
+    return [command, arguments] { return runServe(*command, *arguments); };
 }
 
 } // namespace update_tool

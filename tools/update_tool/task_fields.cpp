@@ -1,23 +1,25 @@
 #include "task_fields.h"
 
-#include <cstdio>
-
+#include "command_line.h"
 #include "platform/text_codec.h"
 #include "update/engine/task_record.h"
 
 namespace update_tool {
 
-bool fillTaskField(char* field, std::size_t fieldSize, const std::string& utf8, const char* command,
-                   const char* argument) {
+void addTaskArguments(CLI::App& command, std::string& indexUrl, std::string& version) {
+    command.add_option("INDEX_URL", indexUrl, "the game's index file (update.ini)")->required();
+    command.add_option("VERSION", version, "the installed version")->required();
+}
+
+std::optional<std::string> fillTaskField(char* field, std::size_t fieldSize,
+                                         const std::string& utf8, const char* argument) {
     // One byte of the field holds the terminating NUL.
     if (platform::legacyFromUtf8(utf8).size() >= fieldSize) {
-        std::fprintf(stderr,
-                     "update-tool %s: %s is longer than %zu bytes in the legacy code page\n",
-                     command, argument, fieldSize - 1);
-        return false;
+        return std::string(argument) + " is longer than " + std::to_string(fieldSize - 1) +
+               " bytes in the legacy code page";
     }
     update::setWireText(field, fieldSize, utf8);
-    return true;
+    return std::nullopt;
 }
 
 } // namespace update_tool

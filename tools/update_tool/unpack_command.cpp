@@ -7,12 +7,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <thread>
 
 #include <unistd.h>
 
-#include "command_options.h"
+#include "command_line.h"
 #include "commands.h"
 #include "platform/paths.h"
 #include "platform/shared_library.h"
@@ -57,21 +58,17 @@ int reportResult(int result, int stopSignal, const std::filesystem::path& archiv
     }
 }
 
-} // namespace
+struct UnpackArguments {
+    std::string archive;
+    std::string directory; // empty: the current folder
+};
 
-int runUnpack(std::span<char*> args) {
-    CommandOptions options(args, {"--dir"});
-    if (!options.valid() || options.positional().size() != 1) {
-        if (!options.error().empty()) {
-            std::fprintf(stderr, "update-tool unpack: %s\n", options.error().c_str());
-        }
-        std::fputs("usage: update-tool unpack ARCHIVE [--dir DIR]\n", stderr);
-        return 2;
-    }
+int runUnpack(const UnpackArguments& arguments) {
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path archive = fs::absolute(options.positional()[0], error);
-    const fs::path directory = options.value("--dir", fs::current_path(error).string());
+    const fs::path archive = fs::absolute(arguments.archive, error);
+    const fs::path directory =
+        arguments.directory.empty() ? fs::current_path(error) : fs::path(arguments.directory);
     if (!fs::is_regular_file(archive, error)) {
         std::fprintf(stderr, "update-tool unpack: no archive '%s'\n", archive.c_str());
         return kExitFailed;
@@ -131,6 +128,25 @@ int runUnpack(std::span<char*> args) {
     }
     printer.stop();
     return reportResult(result, stopSignal, archive, directory);
+}
+
+} // namespace
+
+CommandWork addUnpack(CLI::App& tool) {
+    CLI::App* command = tool.add_subcommand("unpack", "unpack an archive with the library");
+    command->footer("Unpacks into --dir (made if missing), else the current folder, through the\n"
+                    "unpacking library beside the program. Ctrl-C or SIGTERM stops it cleanly:\n"
+                    "the member being written is left out.\n"
+                    "Exit status: 0 unpacked, 1 failed, 2 wrong command line, 3 stopped before\n"
+                    "the disk's free space fell below its reserve, 128+N stopped by signal N.\n");
+    auto arguments = std::make_shared<UnpackArguments>();
+    command->add_option("ARCHIVE", arguments->archive, "the archive (zip, rar, 7z, tar...)")
+        ->required();
+    command
+        ->add_option("--dir", arguments->directory,
+                     "where it unpacks (default: the current folder)")
+        ->type_name("DIR");
+    return [arguments] { return runUnpack(*arguments); };
 }
 
 } // namespace update_tool

@@ -1,6 +1,5 @@
 #include "update_directory.h"
 
-#include <cstdio>
 #include <filesystem>
 
 #include "platform/paths.h"
@@ -8,18 +7,16 @@
 
 namespace update_tool {
 
-bool enterUpdateDirectory(const std::string& command, std::string directory) {
+std::optional<std::string> enterUpdateDirectory(std::string directory) {
     if (directory.empty()) {
         directory = platform::programDirectory().string();
     }
     std::error_code error;
     if (!std::filesystem::is_directory(directory, error)) {
-        std::fprintf(stderr, "update-tool %s: '%s' is not a folder\n", command.c_str(),
-                     directory.c_str());
-        return false;
+        return "'" + directory + "' is not a folder";
     }
     update::setAppPath(std::filesystem::absolute(directory, error));
-    return true;
+    return std::nullopt;
 }
 
 } // namespace update_tool

@@ -62,7 +62,7 @@ TEST(SimScript, StepsKeepTheirOrderAndSettingsApplyToAll) {
     const auto parsed =
         parse({"--task", "1:a:1:u", "--coalesce", "--wait-reports", "1", "--restart", "--garbage",
                "2456", "--sleep", "5", "--flag", "9", "--port", "7001"});
-    ASSERT_EQ(parsed.error, "");
+    ASSERT_EQ(parsed.commandLine.problem, "");
     const auto& options = parsed.options;
     EXPECT_TRUE(options.coalesce);
     EXPECT_FALSE(options.split);
@@ -87,19 +87,20 @@ TEST(SimScript, BadArgumentsAreRefusedWithTheReason) {
     const ErrorCase cases[] = {
         {{"--port", "0"}, "--port takes a whole number from 1 to 65535"},
         {{"--flag", "256"}, "--flag takes a whole number from 0 to 255"},
-        {{"--timeout"}, "--timeout needs a value"},
+        {{"--timeout"}, "--timeout: 1 required S missing"},
         {{"--task", "1:a"}, "--task takes ROOM:NAME:VERSION:INDEX_URL"},
-        {{"--frob"}, "unknown option --frob"},
+        {{"--frob"}, "not expected: --frob"},
         // Bytes after the last whole record put the stream out of step.
         {{"--garbage", "100", "--task", "1:a:b:c"}, "must be followed by --restart"},
         {{"--garbage", "100", "--garbage", "1228"}, "must be followed by --restart"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
-        EXPECT_THAT(parse(c.args).error, HasSubstr(c.error));
+        EXPECT_THAT(parse(c.args).commandLine.problem, HasSubstr(c.error));
     }
-    EXPECT_EQ(parse({"--garbage", "2456", "--task", "1:a:b:c"}).error, "");
-    EXPECT_EQ(parse({"--garbage", "100", "--restart", "--task", "1:a:b:c"}).error, "");
+    EXPECT_EQ(parse({"--garbage", "2456", "--task", "1:a:b:c"}).commandLine.problem, "");
+    EXPECT_EQ(parse({"--garbage", "100", "--restart", "--task", "1:a:b:c"}).commandLine.problem,
+              "");
 }
 
 update::TaskWireImage imageOf(const std::string& record) {

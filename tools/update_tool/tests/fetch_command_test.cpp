@@ -4,6 +4,7 @@
 #include <csignal>
 #include <filesystem>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -169,11 +170,50 @@ TEST(FetchCommand, StopsBeforeTheDiskIsFull) {
     EXPECT_EQ(run.stdoutText, std::string("f\n") + kOldContent);
 }
 
+// The average speed a line ends with (", X KB/s average"); -1 when it has none.
+double averageSpeedOf(const std::string& line) {
+    const std::string tail = " KB/s average";
+    const std::size_t end = line.rfind(tail);
+    const std::size_t begin = line.rfind(", ", end);
+    if (end == std::string::npos || end + tail.size() != line.size() ||
+        begin == std::string::npos) {
+        return -1;
+    }
+    return std::stod(line.substr(begin + 2, end - begin - 2));
+}
+
+// Regression: after a fast download the last progress line told the speed of the
+// last short interval, often "0.0 KB/s". The last two lines (the progress
+// summary, then where the file went) both tell the average, which is not 0.
+TEST(FetchCommand, TheLastLinesTellTheAverageSpeed) {
+    ScratchDirectory folder;
+    std::string error;
+    const auto server = update::test_servers::startFaultServer(folder.path(), error);
+    ASSERT_TRUE(server) << error;
+    const auto run =
+        runTool(UPDATE_TOOL, {"fetch", server->url("/pattern/4000000"), "out.bin"}, folder.path());
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    std::vector<std::string> lines;
+    std::istringstream stream(run.stderrText);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    ASSERT_GE(lines.size(), 2u) << run.stderrText;
+    const std::string& summary = lines[lines.size() - 2];
+    const std::string& saved = lines.back();
+    EXPECT_THAT(summary, ::testing::StartsWith("100.0% of 3906 KB in ")) << summary;
+    EXPECT_GT(averageSpeedOf(summary), 0.0) << summary;
+    EXPECT_THAT(saved, ::testing::StartsWith("saved ")) << saved;
+    EXPECT_THAT(saved, ::testing::HasSubstr(": 4000000 bytes in ")) << saved;
+    EXPECT_GT(averageSpeedOf(saved), 0.0) << saved;
+}
+
 TEST(FetchCommand, WrongArgumentCountIsAUsageError) {
     ScratchDirectory folder;
     const auto run = runTool(UPDATE_TOOL, {"fetch", "http://127.0.0.1:1/x"}, folder.path());
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_THAT(run.stderrText, ::testing::HasSubstr("usage: update-tool fetch URL FILE"));
+    EXPECT_THAT(run.stderrText,
+                ::testing::HasSubstr("usage: update-tool fetch [OPTIONS] URL FILE"));
 }
 
 } // namespace

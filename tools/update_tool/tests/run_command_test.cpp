@@ -149,7 +149,7 @@ TEST(UpdateToolUsage, BadArgumentsAreUsageErrors) {
     const UsageCase cases[] = {
         {"run without version", {"run", "http://h/i.ini"}, "usage: update-tool run"},
         {"room not a number", {"run", "u", "1", "--room", "x1"}, "--room takes a whole number"},
-        {"unknown option", {"run", "u", "1", "--nope", "1"}, "unknown option --nope"},
+        {"unknown option", {"run", "u", "1", "--nope", "1"}, "were not expected: 1 --nope"},
         {"folder missing", {"run", "u", "1", "--dir", "/nonexistent/x"}, "is not a folder"},
         // Texts the task record cannot carry whole are refused, never cut short.
         {"run URL too long",
@@ -168,7 +168,7 @@ TEST(UpdateToolUsage, BadArgumentsAreUsageErrors) {
          {"check", "u", "版本号版本号版本号版本号"},
          "VERSION is longer than 19 bytes"},
         {"unpack without archive", {"unpack"}, "usage: update-tool unpack"},
-        {"unknown command", {"frobnicate"}, "unknown command 'frobnicate'"},
+        {"unknown command", {"frobnicate"}, "unknown subcommand 'frobnicate'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
