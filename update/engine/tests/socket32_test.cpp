@@ -248,46 +248,42 @@ TEST_F(LinkTest, AReportToAClientThatHasGoneIsLostWithoutEndingTheProcess) {
     EXPECT_THAT(m_trace.lines(), Contains(HasSubstr("report lost")));
 }
 
-// The platform's socket library in a state the link cannot work with.
+// The platform's socket library, started or not as the case wants.
 class FakeSocketLibrary : public update::SocketLibrary {
 public:
-    FakeSocketLibrary(bool starts, update::SocketLibraryVersion offered)
-        : m_starts(starts)
-        , m_offered(offered) {}
-    bool startup(update::SocketLibraryVersion requested,
-                 update::SocketLibraryVersion& obtained) override {
-        EXPECT_EQ(requested, (update::SocketLibraryVersion{2, 2}));
-        obtained = m_offered;
+    explicit FakeSocketLibrary(bool starts)
+        : m_starts(starts) {}
+    bool start() override {
+        ++startCalls;
         return m_starts;
     }
-    void cleanup() override { ++cleanups; }
-    int cleanups = 0;
+    int startCalls = 0;
 
 private:
     bool m_starts;
-    update::SocketLibraryVersion m_offered;
 };
 
 struct LibraryCase {
     const char* name;
     bool starts;
-    update::SocketLibraryVersion offered;
-    int cleanups;
+    bool configured;
 };
 
 TEST_F(LinkTest, WithoutAUsableSocketLibraryTheLinkStaysUnconfigured) {
     const LibraryCase cases[] = {
-        {"cannot be started", false, {0, 0}, 0},
-        {"offers another version", true, {2, 1}, 1},
+        {"cannot be started", false, false},
+        {"can be started", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeSocketLibrary library(c.starts, c.offered);
+        FakeSocketLibrary library(c.starts);
         CSocket32 link(library, configFile().string());
-        EXPECT_EQ(link.port(), 0);
-        EXPECT_EQ(library.cleanups, c.cleanups);
-        EXPECT_FALSE(link.Start(&m_sink));
-        EXPECT_FALSE(m_listener.accept(Clock::now() + 200ms));
+        EXPECT_EQ(library.startCalls, 1);
+        EXPECT_EQ(link.port(), c.configured ? m_listener.port() : 0);
+        EXPECT_EQ(link.Start(&m_sink), c.configured);
+        EXPECT_EQ(m_listener.accept(Clock::now() + (c.configured ? 10s : 200ms)), c.configured);
+        link.stop();
+        m_listener.closeConnection();
     }
 }
 
