@@ -16,6 +16,7 @@
 #include "download_fixture.h"
 #include "http_test_servers.h"
 #include "platform/loopback_listener.h"
+#include "platform/testing/wait_until.h"
 #include "update/engine/simple_socket.h"
 #include "update/engine/task_record.h"
 
@@ -24,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using platform::LoopbackListener;
+using platform::testing::waitUntil;
 using ::testing::Contains;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
@@ -70,6 +72,10 @@ std::size_t countLines(const std::vector<std::string>& lines, const std::string&
     return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), wanted));
 }
 
+std::string connectLine(int port) {
+    return "dorp123: update SetClientSimpleSocket port no  " + std::to_string(port);
+}
+
 // A lobby client listening on a free port written into the link's configuration.
 class LinkTest : public ::testing::Test {
 protected:
@@ -105,8 +111,7 @@ TEST_F(LinkTest, ConnectsToTheConfiguredPortOnce) {
     CSocket32& link = startLink();
     EXPECT_EQ(link.port(), m_listener.port());
     ASSERT_TRUE(m_listener.accept(Clock::now() + 2s));
-    EXPECT_THAT(m_trace.lines(), Contains("dorp123: update SetClientSimpleSocket port no  " +
-                                          std::to_string(m_listener.port())));
+    EXPECT_THAT(m_trace.lines(), Contains(connectLine(m_listener.port())));
     EXPECT_FALSE(link.Start(&m_sink));
     EXPECT_FALSE(m_listener.accept(Clock::now() + 300ms))
         << "a second Start made a second connection";
@@ -171,9 +176,11 @@ TEST_F(LinkTest, ALobbyClientThatRestartsIsConnectedAgain) {
     // The client ends in the middle of a record; the part must not prefix the
     // first record of the next connection.
     ASSERT_TRUE(m_listener.write(wireRecord(1).substr(0, 600)));
-    std::this_thread::sleep_for(50ms);
     m_listener.closeAll();
-    std::this_thread::sleep_for(600ms); // at least one refused attempt
+    // The closed connection fails one receive, the refused attempt after the
+    // pause another: only then is the client really gone for the link.
+    ASSERT_TRUE(waitUntil([&] { return countLines(m_trace.lines(), kReceiveFailed) >= 2; }))
+        << "no attempt was refused while nobody listened";
     std::string error;
     ASSERT_TRUE(m_listener.listen(m_listener.port(), error)) << error;
     ASSERT_TRUE(m_listener.accept(Clock::now() + 2s));
@@ -183,10 +190,8 @@ TEST_F(LinkTest, ALobbyClientThatRestartsIsConnectedAgain) {
     const std::string report = wireRecord(2);
     link.SendReport(report.data(), static_cast<int>(report.size()));
     EXPECT_EQ(m_listener.readFully(kWireRecordSize, Clock::now() + 2s), report);
-    const auto lines = m_trace.lines();
-    EXPECT_GE(countLines(lines, kReceiveFailed), 2u);
     EXPECT_THAT(
-        lines,
+        m_trace.lines(),
         Contains("qel: lobby link closed in the middle of a task record; 600 bytes dropped"));
 }
 
@@ -194,12 +199,11 @@ TEST_F(LinkTest, KeepsTryingWhileNobodyListensAndConnectsOnceSomeoneDoes) {
     const int port = update::test_servers::unusedLoopbackPort();
     writePort(port);
     startLink();
-    std::this_thread::sleep_for(1200ms);
-    const auto lines = m_trace.lines();
-    const std::string connectLine =
-        "dorp123: update SetClientSimpleSocket port no  " + std::to_string(port);
-    EXPECT_GE(countLines(lines, kReceiveFailed), 2u);
-    EXPECT_GE(countLines(lines, connectLine), 3u);
+    // Three attempts, two of them after a failed receive: it keeps trying.
+    EXPECT_TRUE(waitUntil([&] {
+        const auto lines = m_trace.lines();
+        return countLines(lines, kReceiveFailed) >= 2 && countLines(lines, connectLine(port)) >= 3;
+    })) << "the link stopped trying";
 
     LoopbackListener late;
     std::string error;
@@ -212,7 +216,10 @@ TEST_F(LinkTest, KeepsTryingWhileNobodyListensAndConnectsOnceSomeoneDoes) {
 TEST_F(LinkTest, StopEndsAReceiveInProgressAtOnce) {
     CSocket32& link = startLink();
     ASSERT_TRUE(m_listener.accept(Clock::now() + 2s));
-    std::this_thread::sleep_for(100ms); // the loop waits in its receive
+    // A record that arrived proves the loop runs; with nothing more to read, it
+    // waits in its next receive.
+    ASSERT_TRUE(m_listener.write(wireRecord(5)));
+    ASSERT_EQ(m_sink.waitFor(1, 10s).size(), 1u);
     const auto before = Clock::now();
     link.stop();
     EXPECT_LT(Clock::now() - before, 300ms);
@@ -228,7 +235,8 @@ TEST_F(LinkTest, StopEndsAReceiveInProgressAtOnce) {
 TEST_F(LinkTest, StopEndsTheRetryPauseAtOnce) {
     writePort(update::test_servers::unusedLoopbackPort());
     CSocket32& link = startLink();
-    std::this_thread::sleep_for(100ms); // the first receive has failed: the loop pauses
+    // The first receive has failed: the loop pauses before the next attempt.
+    ASSERT_TRUE(waitUntil([&] { return countLines(m_trace.lines(), kReceiveFailed) >= 1; }));
     const auto before = Clock::now();
     link.stop();
     EXPECT_LT(Clock::now() - before, 300ms);
@@ -239,13 +247,15 @@ TEST_F(LinkTest, AReportToAClientThatHasGoneIsLostWithoutEndingTheProcess) {
     ASSERT_TRUE(m_listener.accept(Clock::now() + 2s));
     m_listener.closeAll();
     const std::string report = wireRecord(6);
-    // The first send may still be taken by the kernel; the second meets the
+    // The first sends may still be taken by the kernel; a later one meets the
     // reset connection, which would raise SIGPIPE without MSG_NOSIGNAL.
-    for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(waitUntil([&] {
         link.SendReport(report.data(), static_cast<int>(report.size()));
-        std::this_thread::sleep_for(20ms);
-    }
-    EXPECT_THAT(m_trace.lines(), Contains(HasSubstr("report lost")));
+        const auto lines = m_trace.lines();
+        return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("report lost") != std::string::npos;
+        });
+    }));
 }
 
 // The platform's socket library, started or not as the case wants.
