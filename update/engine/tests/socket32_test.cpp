@@ -25,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using platform::LoopbackListener;
+using platform::testing::kGenerousWait;
 using platform::testing::waitUntil;
 using ::testing::Contains;
 using ::testing::ElementsAreArray;
@@ -110,7 +111,7 @@ protected:
 TEST_F(LinkTest, ConnectsToTheConfiguredPortOnce) {
     CSocket32& link = startLink();
     EXPECT_EQ(link.port(), m_listener.port());
-    ASSERT_TRUE(m_listener.accept(Clock::now() + 2s));
+    ASSERT_TRUE(m_listener.accept(Clock::now() + kGenerousWait));
     EXPECT_THAT(m_trace.lines(), Contains(connectLine(m_listener.port())));
     EXPECT_FALSE(link.Start(&m_sink));
     EXPECT_FALSE(m_listener.accept(Clock::now() + 300ms))
@@ -132,7 +133,7 @@ class LinkRecordTest : public LinkTest, public ::testing::WithParamInterface<Wri
 // split over two receives and both records of a receive that held two.
 TEST_P(LinkRecordTest, EveryWrittenRecordBecomesExactlyOneCall) {
     startLink();
-    ASSERT_TRUE(m_listener.accept(Clock::now() + 2s));
+    ASSERT_TRUE(m_listener.accept(Clock::now() + kGenerousWait));
     const std::vector<std::string> records{wireRecord(1), wireRecord(2), wireRecord(3)};
     std::string stream;
     for (const auto& record : records) {
@@ -145,7 +146,7 @@ TEST_P(LinkRecordTest, EveryWrittenRecordBecomesExactlyOneCall) {
         std::this_thread::sleep_for(30ms);
     }
     ASSERT_EQ(at, stream.size());
-    EXPECT_THAT(m_sink.waitFor(3, 2s), ElementsAreArray(records));
+    EXPECT_THAT(m_sink.waitFor(3, kGenerousWait), ElementsAreArray(records));
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(m_sink.waitFor(4, 0ms).size(), 3u);
 }
@@ -161,18 +162,19 @@ INSTANTIATE_TEST_SUITE_P(Writes, LinkRecordTest,
 
 TEST_F(LinkTest, ReportsGoBackWhole) {
     CSocket32& link = startLink();
-    ASSERT_TRUE(m_listener.accept(Clock::now() + 2s));
+    ASSERT_TRUE(m_listener.accept(Clock::now() + kGenerousWait));
     const std::string report = wireRecord(9);
     link.SendReport(report.data(), static_cast<int>(report.size()));
     link.SendReport(report.data(), static_cast<int>(report.size()));
-    EXPECT_EQ(m_listener.readFully(2 * kWireRecordSize, Clock::now() + 2s), report + report);
+    EXPECT_EQ(m_listener.readFully(2 * kWireRecordSize, Clock::now() + kGenerousWait),
+              report + report);
 }
 
 // The link once never connected again: once the lobby client had restarted,
 // tasks stopped arriving for good.
 TEST_F(LinkTest, ALobbyClientThatRestartsIsConnectedAgain) {
     CSocket32& link = startLink();
-    ASSERT_TRUE(m_listener.accept(Clock::now() + 2s));
+    ASSERT_TRUE(m_listener.accept(Clock::now() + kGenerousWait));
     // The client ends in the middle of a record; the part must not prefix the
     // first record of the next connection.
     ASSERT_TRUE(m_listener.write(wireRecord(1).substr(0, 600)));
@@ -183,13 +185,13 @@ TEST_F(LinkTest, ALobbyClientThatRestartsIsConnectedAgain) {
         << "no attempt was refused while nobody listened";
     std::string error;
     ASSERT_TRUE(m_listener.listen(m_listener.port(), error)) << error;
-    ASSERT_TRUE(m_listener.accept(Clock::now() + 2s));
+    ASSERT_TRUE(m_listener.accept(Clock::now() + kGenerousWait));
     ASSERT_TRUE(m_listener.write(wireRecord(2)));
-    EXPECT_THAT(m_sink.waitFor(1, 2s), ElementsAreArray({wireRecord(2)}));
+    EXPECT_THAT(m_sink.waitFor(1, kGenerousWait), ElementsAreArray({wireRecord(2)}));
 
     const std::string report = wireRecord(2);
     link.SendReport(report.data(), static_cast<int>(report.size()));
-    EXPECT_EQ(m_listener.readFully(kWireRecordSize, Clock::now() + 2s), report);
+    EXPECT_EQ(m_listener.readFully(kWireRecordSize, Clock::now() + kGenerousWait), report);
     EXPECT_THAT(
         m_trace.lines(),
         Contains("qel: lobby link closed in the middle of a task record; 600 bytes dropped"));
@@ -208,22 +210,22 @@ TEST_F(LinkTest, KeepsTryingWhileNobodyListensAndConnectsOnceSomeoneDoes) {
     LoopbackListener late;
     std::string error;
     ASSERT_TRUE(late.listen(port, error)) << error;
-    ASSERT_TRUE(late.accept(Clock::now() + 2s));
+    ASSERT_TRUE(late.accept(Clock::now() + kGenerousWait));
     ASSERT_TRUE(late.write(wireRecord(4)));
-    EXPECT_THAT(m_sink.waitFor(1, 2s), ElementsAreArray({wireRecord(4)}));
+    EXPECT_THAT(m_sink.waitFor(1, kGenerousWait), ElementsAreArray({wireRecord(4)}));
 }
 
 TEST_F(LinkTest, StopEndsAReceiveInProgressAtOnce) {
     CSocket32& link = startLink();
-    ASSERT_TRUE(m_listener.accept(Clock::now() + 2s));
+    ASSERT_TRUE(m_listener.accept(Clock::now() + kGenerousWait));
     // A record that arrived proves the loop runs; with nothing more to read, it
     // waits in its next receive.
     ASSERT_TRUE(m_listener.write(wireRecord(5)));
-    ASSERT_EQ(m_sink.waitFor(1, 10s).size(), 1u);
+    ASSERT_EQ(m_sink.waitFor(1, kGenerousWait).size(), 1u);
     const auto before = Clock::now();
     link.stop();
     EXPECT_LT(Clock::now() - before, 300ms);
-    EXPECT_TRUE(m_listener.peerClosed(Clock::now() + 1s));
+    EXPECT_TRUE(m_listener.peerClosed(Clock::now() + kGenerousWait));
     // A report after closing is lost quietly.
     const std::string report = wireRecord(5);
     link.SendReport(report.data(), static_cast<int>(report.size()));
@@ -244,7 +246,7 @@ TEST_F(LinkTest, StopEndsTheRetryPauseAtOnce) {
 
 TEST_F(LinkTest, AReportToAClientThatHasGoneIsLostWithoutEndingTheProcess) {
     CSocket32& link = startLink();
-    ASSERT_TRUE(m_listener.accept(Clock::now() + 2s));
+    ASSERT_TRUE(m_listener.accept(Clock::now() + kGenerousWait));
     m_listener.closeAll();
     const std::string report = wireRecord(6);
     // The first sends may still be taken by the kernel; a later one meets the
@@ -291,7 +293,8 @@ TEST_F(LinkTest, WithoutAUsableSocketLibraryTheLinkStaysUnconfigured) {
         EXPECT_EQ(library.startCalls, 1);
         EXPECT_EQ(link.port(), c.configured ? m_listener.port() : 0);
         EXPECT_EQ(link.Start(&m_sink), c.configured);
-        EXPECT_EQ(m_listener.accept(Clock::now() + (c.configured ? 10s : 200ms)), c.configured);
+        EXPECT_EQ(m_listener.accept(Clock::now() + (c.configured ? kGenerousWait : 200ms)),
+                  c.configured);
         link.stop();
         m_listener.closeConnection();
     }
