@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/test_files.h"
+#include "platform/testing/test_seed.h"
 
 namespace {
 
@@ -211,8 +212,8 @@ TEST(ConfigStoreFileTest, SaveKeepsModeAndWritesThroughALink) {
 TEST(ConfigStoreFileTest, GarbageFilesOpen) {
     ScratchDirectory folder;
     const std::string path = (folder.path() / "garbage.lcf").string();
-    const std::uint32_t seed = std::random_device()();
-    std::mt19937 random(seed);
+    const platform::testing::TestSeed seed;
+    std::mt19937 random(seed.value());
     for (int round = 0; round < 60; ++round) {
         std::string bytes(random() % 2000, '\0');
         for (char& c : bytes) {
@@ -220,10 +221,10 @@ TEST(ConfigStoreFileTest, GarbageFilesOpen) {
         }
         writeFile(path, bytes);
         const CfgHandle handle = cfgOpenFile(path.c_str(), "");
-        ASSERT_GE(handle, 16u) << "seed " << seed;
+        ASSERT_GE(handle, 16u);
         const std::vector<std::string> before = sectionNames(handle);
         ASSERT_TRUE(cfgClose(handle));
-        ASSERT_EQ(readFile(path), bytes) << "seed " << seed;
+        ASSERT_EQ(readFile(path), bytes);
 
         const CfgHandle changer = cfgOpenFile(path.c_str(), "");
         ASSERT_TRUE(cfgSetValue(changer, "added", "k", 1));
@@ -236,7 +237,7 @@ TEST(ConfigStoreFileTest, GarbageFilesOpen) {
             ASSERT_EQ(after.back(), "added");
             after.pop_back();
         }
-        ASSERT_EQ(after, before) << "seed " << seed;
+        ASSERT_EQ(after, before);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/test_files.h"
+#include "platform/testing/test_seed.h"
 
 namespace {
 
@@ -124,7 +125,8 @@ TEST(ConfigStoreCrashTest, KilledSaveLeavesAWholeFile) {
     const std::string first = readFile(path);
     ASSERT_NE(first, second);
 
-    std::mt19937 random(std::random_device{}());
+    const platform::testing::TestSeed seed;
+    std::mt19937 random(seed.value());
     for (int round = 0; round < 20; ++round) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);

@@ -11,6 +11,7 @@
 #include "config_store/store_text.h"
 #include "config_store/tests/ascii_label.h"
 #include "config_store/tests/store_change_check.h"
+#include "platform/testing/test_seed.h"
 
 namespace config_store {
 namespace {
@@ -134,8 +135,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, EditStoreTextTest, testing::ValuesIn(kEditCases)
 // crash or hang, and without changes the text comes back byte for byte.
 TEST(EditStoreTextTest, GarbageWithRandomChangesReadsAsTheChangedStore) {
     constexpr std::string_view kAlphabet = "[]=\\;# \t\r\nxX0aF\x00\x7f\xc4\xe4\xb8\xad\xff"sv;
-    const std::uint32_t seed = std::random_device()();
-    std::mt19937 random(seed);
+    const platform::testing::TestSeed seed;
+    std::mt19937 random(seed.value());
     const auto pick = [&random](std::size_t n) { return random() % n; };
     for (int round = 0; round < 3000; ++round) {
         std::string input(random() % 600, '\0');
@@ -155,7 +156,7 @@ TEST(EditStoreTextTest, GarbageWithRandomChangesReadsAsTheChangedStore) {
         store_checks::makeRandomChanges(store, pick);
         const std::string edited = editStoreText(input, store.changes());
         ASSERT_EQ(store_checks::contentDifference(store, parseStoreText(edited)), "")
-            << "seed " << seed << " round " << round << "\n"
+            << "round " << round << "\n"
             << asciiLabel(input) << "\n"
             << asciiLabel(edited);
     }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/test_seed.h"
+
 namespace {
 
 using platform::legacyFromUtf8;
@@ -213,7 +215,8 @@ TEST(TextCodec, Utf8IsRecognisedAndLegacyNamesAreDecoded) {
 }
 
 TEST(TextCodec, RandomBytesNeverHangOrOverrun) {
-    std::mt19937 random(12345);
+    const platform::testing::TestSeed seed;
+    std::mt19937 random(seed.value());
     std::uniform_int_distribution<int> byte(0, 255);
     std::uniform_int_distribution<int> length(0, 64);
     for (int round = 0; round < 5000; ++round) {

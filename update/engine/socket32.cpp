@@ -24,12 +24,7 @@ constexpr const char* kReceiveFailedTrace = "qel: SimpleSocket->Receive(..) é”™è
 } // namespace
 
 CSocket32::CSocket32(SocketLibrary& library, const std::string& configFile) {
-    SocketLibraryVersion obtained;
-    if (!library.startup(kSocketVersion, obtained)) {
-        return;
-    }
-    if (obtained != kSocketVersion) {
-        library.cleanup();
+    if (!library.start()) {
         return;
     }
     m_configured = true;
@@ -40,7 +35,7 @@ CSocket32::~CSocket32() {
     stop();
 }
 
-int CSocket32::SetClientSimpleSocket() {
+void CSocket32::SetClientSimpleSocket() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     platform::debugTrace("dorp123: update SetClientSimpleSocket port no  " +
                          std::to_string(m_nPort));
@@ -55,7 +50,7 @@ int CSocket32::SetClientSimpleSocket() {
             if (fd >= 0) {
                 ::close(fd);
             }
-            return 0;
+            return;
         }
         if (m_socket >= 0) {
             ::close(m_socket);
@@ -74,7 +69,6 @@ int CSocket32::SetClientSimpleSocket() {
             ::shutdown(fd, SHUT_RDWR);
         }
     }
-    return 0;
 }
 
 bool CSocket32::Start(ISimpleSocket* sink) {
@@ -88,9 +82,7 @@ bool CSocket32::Start(ISimpleSocket* sink) {
         }
     }
     m_pSink = sink;
-    if (SetClientSimpleSocket() != 0) {
-        return false;
-    }
+    SetClientSimpleSocket();
     m_bRunning = true;
     try {
         m_receiver = std::thread(&CSocket32::ReceiveThread, this);

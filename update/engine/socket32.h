@@ -31,11 +31,10 @@ public:
     static constexpr std::chrono::milliseconds kRetryPause{500};
     // Longest wait for a connection to be made or a report to be taken.
     static constexpr std::chrono::seconds kSendTimeout{2};
-    static constexpr SocketLibraryVersion kSocketVersion{2, 2};
 
     // Starts the socket library and reads the port from `configFile` (see
-    // readLobbyPort). A library that cannot be started at kSocketVersion leaves
-    // the link unconfigured: port() is 0 and Start() refuses.
+    // readLobbyPort). A library that cannot be started leaves the link
+    // unconfigured: port() is 0 and Start() refuses.
     explicit CSocket32(SocketLibrary& library = systemSocketLibrary(),
                        const std::string& configFile = kLobbyConfigFile);
     // Stops the link (see stop()).
@@ -45,8 +44,8 @@ public:
 
     // Makes a new socket, in place of the old one, and connects it to port() on
     // 127.0.0.1, waiting at most kSendTimeout. Whether that worked is left to the
-    // receive loop to find out. Returns 0. Called by Start and by the receive loop.
-    int SetClientSimpleSocket();
+    // receive loop to find out. Called by Start and by the receive loop.
+    void SetClientSimpleSocket();
 
     // Stores the receiver (not owned; it must outlive stop()), connects, and
     // starts the receive loop. True once it got as far as starting the loop,

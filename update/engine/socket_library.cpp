@@ -5,11 +5,7 @@ namespace {
 
 class PosixSocketLibrary : public SocketLibrary {
 public:
-    bool startup(SocketLibraryVersion requested, SocketLibraryVersion& obtained) override {
-        obtained = requested;
-        return true;
-    }
-    void cleanup() override {}
+    bool start() override { return true; }
 };
 
 } // namespace

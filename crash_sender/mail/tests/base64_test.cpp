@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include "platform/testing/test_seed.h"
+
 namespace crash_mail {
 namespace {
 
@@ -28,7 +30,8 @@ TEST(Base64, Rfc4648Vectors) {
 
 // Every length around the wide 8-byte steps and the 3-byte tail, every byte value.
 TEST(Base64, MatchesOpenSslForEveryLengthAndByte) {
-    std::mt19937 random(42);
+    const platform::testing::TestSeed seed;
+    std::mt19937 random(seed.value());
     std::string bytes(300, '\0');
     for (auto& byte : bytes) {
         byte = static_cast<char>(random() & 0xFF);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "config_store/config_store.h"
+#include "platform/testing/wait_until.h"
 #include "tool_process.h"
 #include "update/engine/tests/download_fixture.h"
 #include "update/engine/tests/http_test_servers.h"
@@ -275,17 +276,22 @@ TEST_F(ServeTest, InterruptStopsEveryTaskAndKeepsTheOldFile) {
 
 TEST_F(ServeTest, WithoutALobbyClientItKeepsTryingUntilTerminated) {
     auto serve = startServe({"--trace"});
-    std::this_thread::sleep_for(1300ms);
+    const std::string connectLine =
+        "dorp123: update SetClientSimpleSocket port no  " + std::to_string(m_port);
+    // Three attempts, two of them after a failed receive: it keeps trying. The
+    // trace is read as it grows, from the file the process writes it to.
+    const auto keptTrying = [&] {
+        const auto lines =
+            linesOf(platform::testing::readFile(folder("update") / "tool-stderr.txt"));
+        return std::count(lines.begin(), lines.end(), kReceiveFailed) >= 2 &&
+               std::count(lines.begin(), lines.end(), connectLine) >= 3;
+    };
+    const bool tried = platform::testing::waitUntil(keptTrying);
     serve->signal(SIGTERM);
     const ToolRun run = serve->wait(5);
+    EXPECT_TRUE(tried) << run.stderrText;
     EXPECT_EQ(run.exitCode, 1) << run.stderrText;
     EXPECT_THAT(run.stdoutText, IsEmpty());
-    const auto lines = linesOf(run.stderrText);
-    EXPECT_GE(std::count(lines.begin(), lines.end(), kReceiveFailed), 2);
-    EXPECT_GE(
-        std::count(lines.begin(), lines.end(),
-                   "dorp123: update SetClientSimpleSocket port no  " + std::to_string(m_port)),
-        3);
 }
 
 TEST_F(ServeTest, PortOptionOverridesTheConfiguration) {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/loopback_listener.h"
+#include "platform/testing/test_seed.h"
 #include "platform/text_codec.h"
 #include "recording_ports.h"
 #include "recording_presenter.h"
@@ -135,7 +136,8 @@ protected:
 };
 
 TEST_F(LinkIntakeTest, RandomRecordsCutAnywhereAreEachReportedOrRefused) {
-    std::mt19937 random(7);
+    const platform::testing::TestSeed seed;
+    std::mt19937 random(seed.value());
     const std::vector<std::string> records = randomRecords(random, 60);
     std::string stream;
     for (const auto& record : records) {
@@ -190,7 +192,8 @@ TEST_F(LinkIntakeTest, RandomRecordsCutAnywhereAreEachReportedOrRefused) {
 }
 
 TEST_F(LinkIntakeTest, AConnectionEndingInsideARecordLeavesTheNextConnectionInStep) {
-    std::mt19937 random(11);
+    const platform::testing::TestSeed seed;
+    std::mt19937 random(seed.value());
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         ASSERT_TRUE(

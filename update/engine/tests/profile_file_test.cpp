@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/test_files.h"
+#include "platform/testing/test_seed.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -144,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
 // without fault, and a section after them must still be found.
 TEST(ProfileFileGarbageTest, RandomBytesNeverBreakTheParser) {
     constexpr char kSyntaxBytes[] = {'[', ']', '=', ';', '\n', '\r', '\0', '"', '\'', ' ', '\x81'};
-    std::mt19937 random(20261211);
+    const platform::testing::TestSeed seed;
+    std::mt19937 random(seed.value());
     for (int round = 0; round < 200; ++round) {
         std::string bytes(static_cast<std::size_t>(random() % 4096), '\0');
         for (char& b : bytes) {

@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/testing/test_seed.h"
+
 namespace {
 
 using update::kWireRecordSize;
@@ -80,12 +82,13 @@ TEST(RecordStream, ResetDropsAnIncompleteRecordAndRealigns) {
 }
 
 TEST(RecordStream, RandomCutsOfRandomStreams) {
-    std::mt19937 random(20240607);
+    const platform::testing::TestSeed seed;
+    std::mt19937 random(seed.value());
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const std::size_t whole = random() % 6;
         const std::size_t tail = random() % kWireRecordSize;
-        const std::string bytes = recordBytes(whole + 1, static_cast<unsigned>(round))
+        const std::string bytes = recordBytes(whole + 1, static_cast<unsigned>(random()))
                                       .substr(0, whole * kWireRecordSize + tail);
         std::vector<std::size_t> pieces;
         for (std::size_t left = bytes.size(); left > 0;) {

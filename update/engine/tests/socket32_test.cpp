@@ -16,6 +16,7 @@
 #include "download_fixture.h"
 #include "http_test_servers.h"
 #include "platform/loopback_listener.h"
+#include "platform/testing/wait_until.h"
 #include "update/engine/simple_socket.h"
 #include "update/engine/task_record.h"
 
@@ -24,6 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using platform::LoopbackListener;
+using platform::testing::kGenerousWait;
+using platform::testing::waitUntil;
 using ::testing::Contains;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
@@ -70,6 +73,10 @@ std::size_t countLines(const std::vector<std::string>& lines, const std::string&
     return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), wanted));
 }
 
+std::string connectLine(int port) {
+    return "dorp123: update SetClientSimpleSocket port no  " + std::to_string(port);
+}
+
 // A lobby client listening on a free port written into the link's configuration.
 class LinkTest : public ::testing::Test {
 protected:
@@ -104,9 +111,8 @@ protected:
 TEST_F(LinkTest, ConnectsToTheConfiguredPortOnce) {
     CSocket32& link = startLink();
     EXPECT_EQ(link.port(), m_listener.port());
-    ASSERT_TRUE(m_listener.accept(Clock::now() + 2s));
-    EXPECT_THAT(m_trace.lines(), Contains("dorp123: update SetClientSimpleSocket port no  " +
-                                          std::to_string(m_listener.port())));
+    ASSERT_TRUE(m_listener.accept(Clock::now() + kGenerousWait));
+    EXPECT_THAT(m_trace.lines(), Contains(connectLine(m_listener.port())));
     EXPECT_FALSE(link.Start(&m_sink));
     EXPECT_FALSE(m_listener.accept(Clock::now() + 300ms))
         << "a second Start made a second connection";
@@ -127,7 +133,7 @@ class LinkRecordTest : public LinkTest, public ::testing::WithParamInterface<Wri
 // split over two receives and both records of a receive that held two.
 TEST_P(LinkRecordTest, EveryWrittenRecordBecomesExactlyOneCall) {
     startLink();
-    ASSERT_TRUE(m_listener.accept(Clock::now() + 2s));
+    ASSERT_TRUE(m_listener.accept(Clock::now() + kGenerousWait));
     const std::vector<std::string> records{wireRecord(1), wireRecord(2), wireRecord(3)};
     std::string stream;
     for (const auto& record : records) {
@@ -140,7 +146,7 @@ TEST_P(LinkRecordTest, EveryWrittenRecordBecomesExactlyOneCall) {
         std::this_thread::sleep_for(30ms);
     }
     ASSERT_EQ(at, stream.size());
-    EXPECT_THAT(m_sink.waitFor(3, 2s), ElementsAreArray(records));
+    EXPECT_THAT(m_sink.waitFor(3, kGenerousWait), ElementsAreArray(records));
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(m_sink.waitFor(4, 0ms).size(), 3u);
 }
@@ -156,37 +162,38 @@ INSTANTIATE_TEST_SUITE_P(Writes, LinkRecordTest,
 
 TEST_F(LinkTest, ReportsGoBackWhole) {
     CSocket32& link = startLink();
-    ASSERT_TRUE(m_listener.accept(Clock::now() + 2s));
+    ASSERT_TRUE(m_listener.accept(Clock::now() + kGenerousWait));
     const std::string report = wireRecord(9);
     link.SendReport(report.data(), static_cast<int>(report.size()));
     link.SendReport(report.data(), static_cast<int>(report.size()));
-    EXPECT_EQ(m_listener.readFully(2 * kWireRecordSize, Clock::now() + 2s), report + report);
+    EXPECT_EQ(m_listener.readFully(2 * kWireRecordSize, Clock::now() + kGenerousWait),
+              report + report);
 }
 
 // The link once never connected again: once the lobby client had restarted,
 // tasks stopped arriving for good.
 TEST_F(LinkTest, ALobbyClientThatRestartsIsConnectedAgain) {
     CSocket32& link = startLink();
-    ASSERT_TRUE(m_listener.accept(Clock::now() + 2s));
+    ASSERT_TRUE(m_listener.accept(Clock::now() + kGenerousWait));
     // The client ends in the middle of a record; the part must not prefix the
     // first record of the next connection.
     ASSERT_TRUE(m_listener.write(wireRecord(1).substr(0, 600)));
-    std::this_thread::sleep_for(50ms);
     m_listener.closeAll();
-    std::this_thread::sleep_for(600ms); // at least one refused attempt
+    // The closed connection fails one receive, the refused attempt after the
+    // pause another: only then is the client really gone for the link.
+    ASSERT_TRUE(waitUntil([&] { return countLines(m_trace.lines(), kReceiveFailed) >= 2; }))
+        << "no attempt was refused while nobody listened";
     std::string error;
     ASSERT_TRUE(m_listener.listen(m_listener.port(), error)) << error;
-    ASSERT_TRUE(m_listener.accept(Clock::now() + 2s));
+    ASSERT_TRUE(m_listener.accept(Clock::now() + kGenerousWait));
     ASSERT_TRUE(m_listener.write(wireRecord(2)));
-    EXPECT_THAT(m_sink.waitFor(1, 2s), ElementsAreArray({wireRecord(2)}));
+    EXPECT_THAT(m_sink.waitFor(1, kGenerousWait), ElementsAreArray({wireRecord(2)}));
 
     const std::string report = wireRecord(2);
     link.SendReport(report.data(), static_cast<int>(report.size()));
-    EXPECT_EQ(m_listener.readFully(kWireRecordSize, Clock::now() + 2s), report);
-    const auto lines = m_trace.lines();
-    EXPECT_GE(countLines(lines, kReceiveFailed), 2u);
+    EXPECT_EQ(m_listener.readFully(kWireRecordSize, Clock::now() + kGenerousWait), report);
     EXPECT_THAT(
-        lines,
+        m_trace.lines(),
         Contains("qel: lobby link closed in the middle of a task record; 600 bytes dropped"));
 }
 
@@ -194,29 +201,31 @@ TEST_F(LinkTest, KeepsTryingWhileNobodyListensAndConnectsOnceSomeoneDoes) {
     const int port = update::test_servers::unusedLoopbackPort();
     writePort(port);
     startLink();
-    std::this_thread::sleep_for(1200ms);
-    const auto lines = m_trace.lines();
-    const std::string connectLine =
-        "dorp123: update SetClientSimpleSocket port no  " + std::to_string(port);
-    EXPECT_GE(countLines(lines, kReceiveFailed), 2u);
-    EXPECT_GE(countLines(lines, connectLine), 3u);
+    // Three attempts, two of them after a failed receive: it keeps trying.
+    EXPECT_TRUE(waitUntil([&] {
+        const auto lines = m_trace.lines();
+        return countLines(lines, kReceiveFailed) >= 2 && countLines(lines, connectLine(port)) >= 3;
+    })) << "the link stopped trying";
 
     LoopbackListener late;
     std::string error;
     ASSERT_TRUE(late.listen(port, error)) << error;
-    ASSERT_TRUE(late.accept(Clock::now() + 2s));
+    ASSERT_TRUE(late.accept(Clock::now() + kGenerousWait));
     ASSERT_TRUE(late.write(wireRecord(4)));
-    EXPECT_THAT(m_sink.waitFor(1, 2s), ElementsAreArray({wireRecord(4)}));
+    EXPECT_THAT(m_sink.waitFor(1, kGenerousWait), ElementsAreArray({wireRecord(4)}));
 }
 
 TEST_F(LinkTest, StopEndsAReceiveInProgressAtOnce) {
     CSocket32& link = startLink();
-    ASSERT_TRUE(m_listener.accept(Clock::now() + 2s));
-    std::this_thread::sleep_for(100ms); // the loop waits in its receive
+    ASSERT_TRUE(m_listener.accept(Clock::now() + kGenerousWait));
+    // A record that arrived proves the loop runs; with nothing more to read, it
+    // waits in its next receive.
+    ASSERT_TRUE(m_listener.write(wireRecord(5)));
+    ASSERT_EQ(m_sink.waitFor(1, kGenerousWait).size(), 1u);
     const auto before = Clock::now();
     link.stop();
     EXPECT_LT(Clock::now() - before, 300ms);
-    EXPECT_TRUE(m_listener.peerClosed(Clock::now() + 1s));
+    EXPECT_TRUE(m_listener.peerClosed(Clock::now() + kGenerousWait));
     // A report after closing is lost quietly.
     const std::string report = wireRecord(5);
     link.SendReport(report.data(), static_cast<int>(report.size()));
@@ -228,7 +237,8 @@ TEST_F(LinkTest, StopEndsAReceiveInProgressAtOnce) {
 TEST_F(LinkTest, StopEndsTheRetryPauseAtOnce) {
     writePort(update::test_servers::unusedLoopbackPort());
     CSocket32& link = startLink();
-    std::this_thread::sleep_for(100ms); // the first receive has failed: the loop pauses
+    // The first receive has failed: the loop pauses before the next attempt.
+    ASSERT_TRUE(waitUntil([&] { return countLines(m_trace.lines(), kReceiveFailed) >= 1; }));
     const auto before = Clock::now();
     link.stop();
     EXPECT_LT(Clock::now() - before, 300ms);
@@ -236,58 +246,57 @@ TEST_F(LinkTest, StopEndsTheRetryPauseAtOnce) {
 
 TEST_F(LinkTest, AReportToAClientThatHasGoneIsLostWithoutEndingTheProcess) {
     CSocket32& link = startLink();
-    ASSERT_TRUE(m_listener.accept(Clock::now() + 2s));
+    ASSERT_TRUE(m_listener.accept(Clock::now() + kGenerousWait));
     m_listener.closeAll();
     const std::string report = wireRecord(6);
-    // The first send may still be taken by the kernel; the second meets the
+    // The first sends may still be taken by the kernel; a later one meets the
     // reset connection, which would raise SIGPIPE without MSG_NOSIGNAL.
-    for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(waitUntil([&] {
         link.SendReport(report.data(), static_cast<int>(report.size()));
-        std::this_thread::sleep_for(20ms);
-    }
-    EXPECT_THAT(m_trace.lines(), Contains(HasSubstr("report lost")));
+        const auto lines = m_trace.lines();
+        return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("report lost") != std::string::npos;
+        });
+    }));
 }
 
-// The platform's socket library in a state the link cannot work with.
+// The platform's socket library, started or not as the case wants.
 class FakeSocketLibrary : public update::SocketLibrary {
 public:
-    FakeSocketLibrary(bool starts, update::SocketLibraryVersion offered)
-        : m_starts(starts)
-        , m_offered(offered) {}
-    bool startup(update::SocketLibraryVersion requested,
-                 update::SocketLibraryVersion& obtained) override {
-        EXPECT_EQ(requested, (update::SocketLibraryVersion{2, 2}));
-        obtained = m_offered;
+    explicit FakeSocketLibrary(bool starts)
+        : m_starts(starts) {}
+    bool start() override {
+        ++startCalls;
         return m_starts;
     }
-    void cleanup() override { ++cleanups; }
-    int cleanups = 0;
+    int startCalls = 0;
 
 private:
     bool m_starts;
-    update::SocketLibraryVersion m_offered;
 };
 
 struct LibraryCase {
     const char* name;
     bool starts;
-    update::SocketLibraryVersion offered;
-    int cleanups;
+    bool configured;
 };
 
 TEST_F(LinkTest, WithoutAUsableSocketLibraryTheLinkStaysUnconfigured) {
     const LibraryCase cases[] = {
-        {"cannot be started", false, {0, 0}, 0},
-        {"offers another version", true, {2, 1}, 1},
+        {"cannot be started", false, false},
+        {"can be started", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeSocketLibrary library(c.starts, c.offered);
+        FakeSocketLibrary library(c.starts);
         CSocket32 link(library, configFile().string());
-        EXPECT_EQ(link.port(), 0);
-        EXPECT_EQ(library.cleanups, c.cleanups);
-        EXPECT_FALSE(link.Start(&m_sink));
-        EXPECT_FALSE(m_listener.accept(Clock::now() + 200ms));
+        EXPECT_EQ(library.startCalls, 1);
+        EXPECT_EQ(link.port(), c.configured ? m_listener.port() : 0);
+        EXPECT_EQ(link.Start(&m_sink), c.configured);
+        EXPECT_EQ(m_listener.accept(Clock::now() + (c.configured ? kGenerousWait : 200ms)),
+                  c.configured);
+        link.stop();
+        m_listener.closeConnection();
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <random>
 #include <string>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/loopback_listener.h"
+#include "platform/testing/test_seed.h"
 #include "update/engine/record_stream.h"
 #include "update/engine/socket32.h"
 #include "update/engine/task_list_view.h"
@@ -144,9 +146,14 @@ private:
     std::atomic<bool> m_failed{false};
 };
 
+// The test's seed; each worker thread draws from its own generator, seeded with
+// it and the order in which the thread first ran a task.
+std::atomic<std::uint32_t> g_taskSeed{0};
+std::atomic<std::uint32_t> g_taskThreads{0};
+
 // A task that works a few milliseconds, stopping early when cancelled.
 update::TaskResult briefTask(const std::shared_ptr<update::sUpdateStruct>& record) {
-    thread_local std::mt19937 random(std::hash<std::thread::id>()(std::this_thread::get_id()));
+    thread_local std::mt19937 random(g_taskSeed + g_taskThreads++);
     const auto until = Clock::now() + std::chrono::milliseconds(random() % 8);
     while (Clock::now() < until && !record->bCancel) {
         std::this_thread::sleep_for(1ms);
@@ -157,6 +164,8 @@ update::TaskResult briefTask(const std::shared_ptr<update::sUpdateStruct>& recor
 }
 
 TEST(ControllerOnQt, TwoHundredTasksWithCancelsAndALobbyRestart) {
+    const platform::testing::TestSeed seed;
+    g_taskSeed = seed.value();
     LobbyStandIn lobby;
     std::string error;
     ASSERT_TRUE(lobby.listen(error)) << error;
