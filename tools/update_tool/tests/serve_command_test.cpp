@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -257,11 +256,15 @@ TEST_F(ServeTest, InterruptStopsEveryTaskAndKeepsTheOldFile) {
     writeFile(folder("install") / "big.zip", "the old archive");
     auto serve = startServe();
     using update::download_testing::partFileOf;
-    for (int i = 0; i < 500 && partFileOf(folder("install"), "big.zip").empty(); ++i) {
-        std::this_thread::sleep_for(10ms);
-    }
-    ASSERT_FALSE(partFileOf(folder("install"), "big.zip").empty());
-    std::this_thread::sleep_for(200ms);
+    // The interrupt is meant to find the big download running and the third task
+    // waiting behind it (its row was added).
+    const auto bigRunningThirdWaiting = [&] {
+        const auto lines =
+            linesOf(platform::testing::readFile(folder("update") / "tool-stderr.txt"));
+        return !partFileOf(folder("install"), "big.zip").empty() &&
+               std::find(lines.begin(), lines.end(), "task: 三号") != lines.end();
+    };
+    ASSERT_TRUE(platform::testing::waitUntil(bigRunningThirdWaiting));
     const auto interrupted = Clock::now();
     serve->signal(SIGINT);
     const ToolRun run = serve->wait(10);
