@@ -41,9 +41,10 @@ function(lobby_warnings target)
 endfunction()
 
 # A GoogleTest executable registered with CTest. QT tests get a main() that makes
-# the application object and runs on the offscreen platform.
+# the application object and runs on the offscreen platform. PREFIX goes before
+# every CTest name of the suite (update_ui_ for the window's tests).
 function(lobby_test name)
-    cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "QT" "PREFIX" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     lobby_warnings(${name})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
@@ -55,6 +56,7 @@ function(lobby_test name)
     # NO_PRETTY_VALUES: a parameter's bytes would otherwise become part of the test's name.
     gtest_discover_tests(${name}
         NO_PRETTY_VALUES
+        TEST_PREFIX "${ARG_PREFIX}"
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         PROPERTIES TIMEOUT 120
         DISCOVERY_TIMEOUT 30)
