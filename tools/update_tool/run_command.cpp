@@ -106,7 +106,7 @@ CommandWork addRun(CLI::App& tool) {
         tool.add_subcommand("run", "run one task as Update does, without the window");
     command->footer(
         "Installs into Update's directory: --dir, else the program's folder (build/bin).\n"
-        "Messages as \"[caption] text\" lines and [status_*] markers on standard error.\n"
+        "Messages as \"[caption] text\" lines on standard error.\n"
         "Ctrl-C stops the task as the window's close button does.\n"
         "Exit status: 0 the task was done, 1 it failed or was stopped, 2 wrong command\n"
         "line or a task Update refuses.\n");

@@ -59,8 +59,8 @@ CommandWork addServe(CLI::App& tool) {
     command->footer("Connects to the lobby client on 127.0.0.1, runs the tasks it sends one at a\n"
                     "time, reports each back, and ends a second after the last one. Tasks install\n"
                     "into --dir, else the program's folder (build/bin). Messages as \"[caption]\n"
-                    "text\" lines and [status_*] markers on standard error. Exit status: 0, or 1\n"
-                    "when closed by Ctrl-C or SIGTERM; 2 wrong command line.\n");
+                    "text\" lines on standard error. Exit status: 0, or 1 when closed by Ctrl-C\n"
+                    "or SIGTERM; 2 wrong command line.\n");
     auto arguments = std::make_shared<ServeArguments>();
     command
         ->add_option("--dir", arguments->directory,
