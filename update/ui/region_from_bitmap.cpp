@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace update_ui {
 namespace {
@@ -9,29 +10,39 @@ namespace {
 constexpr int kRoomStep = 40;
 constexpr QRgb kColourBits = 0x00FFFFFF;
 
+// Each row is first turned into one flag byte per pixel (1 opaque, 0 key colour)
+// in a loop without branches, which the compiler runs on several pixels at once,
+// and its runs are then found with memchr. (Walking the pixels one by one and
+// branching on each took about 1.6 times as long as Qt's key mask.)
 class RunCollector {
 public:
-    explicit RunCollector(int rows) {
+    RunCollector(int width, int rows)
+        : m_flags(static_cast<std::size_t>(width)) {
         m_result.room = rows;
         m_result.rects.reserve(static_cast<std::size_t>(rows));
     }
 
-    // One row y of width pixels; opaque(x) tells whether pixel x differs from the key.
-    template <typename Opaque>
-    void addRow(int y, int width, Opaque opaque) {
-        int x = 0;
-        while (x < width) {
-            while (x < width && !opaque(x)) {
-                ++x;
-            }
-            if (x == width) {
+    // Room for the flags of one row, to be filled before addRow.
+    std::uint8_t* flags() { return m_flags.data(); }
+
+    // Adds the runs of the flags as rectangles of row y.
+    void addRow(int y) {
+        const auto* const begin = m_flags.data();
+        const auto* const end = begin + m_flags.size();
+        const auto* at = begin;
+        while (at != end) {
+            const auto* runStart = static_cast<const std::uint8_t*>(
+                std::memchr(at, 1, static_cast<std::size_t>(end - at)));
+            if (runStart == nullptr) {
                 return;
             }
-            const int start = x;
-            while (x < width && opaque(x)) {
-                ++x;
+            at = static_cast<const std::uint8_t*>(
+                std::memchr(runStart, 0, static_cast<std::size_t>(end - runStart)));
+            if (at == nullptr) {
+                at = end;
             }
-            m_result.rects.emplace_back(start, y, x - start, 1);
+            m_result.rects.emplace_back(static_cast<int>(runStart - begin), y,
+                                        static_cast<int>(at - runStart), 1);
             if (static_cast<int>(m_result.rects.size()) == m_result.room) {
                 m_result.room += kRoomStep;
             }
@@ -41,16 +52,23 @@ public:
     KeyedRects take() { return std::move(m_result); }
 
 private:
+    std::vector<std::uint8_t> m_flags;
     KeyedRects m_result;
 };
 
-// Calls addRow for every row with a predicate on that row's pixels of type Pixel.
+// Collects the runs of every row; opaque(row, x) tells whether pixel x of a row
+// of Pixel values differs from the key.
 template <typename Pixel, typename Opaque>
 KeyedRects collect(const QImage& bitmap, Opaque opaque) {
-    RunCollector runs(bitmap.height());
+    const int width = bitmap.width();
+    RunCollector runs(width, bitmap.height());
+    std::uint8_t* const flags = runs.flags();
     for (int y = 0; y < bitmap.height(); ++y) {
         const auto* row = reinterpret_cast<const Pixel*>(bitmap.constScanLine(y));
-        runs.addRow(y, bitmap.width(), [row, &opaque](int x) { return opaque(row, x); });
+        for (int x = 0; x < width; ++x) {
+            flags[x] = opaque(row, x) ? 1 : 0;
+        }
+        runs.addRow(y);
     }
     return runs.take();
 }
