@@ -19,6 +19,7 @@
 #include "update/engine/task_message.h"
 #include "update/ui/list_font.h"
 #include "update/ui/lum_button.h"
+#include "update/ui/merrow_task_list_view.h"
 #include "update/ui/tests/list_setup.h"
 
 namespace {
@@ -132,8 +133,9 @@ struct ProgressCase {
 class ProgressBar : public ListFixture, public ::testing::WithParamInterface<ProgressCase> {};
 
 // Segments: trunc(percent / 100 x 135) / 1 - 2, drawn from one pixel inside the
-// frame. Fractions outside 0..1 (and NaN), which the unpacking library may
-// report, are clamped: unclamped, 2.0 drew 268 segments past the frame.
+// frame. Regression: fractions outside 0..1, NaN and infinity, which the
+// unpacking library may report, are clamped; unclamped, -1 showed "-100 %" and
+// NaN or infinity became an undefined int that spent a minute drawing segments.
 TEST_P(ProgressBar, ShowsItsPercentAndSegments) {
     const ProgressCase c = GetParam();
     addRows(1);
@@ -404,6 +406,33 @@ TEST_F(ListFixture, AnIdleListDoesNotRepaint) {
     EXPECT_EQ(counter.paints, 1);
     EXPECT_EQ(counter.lastRegion.boundingRect(), list.rowRect(1));
     list.viewport()->removeEventFilter(&counter);
+}
+
+// The engine's port reaches the list: UTF-8 names, sizes beyond 32 bits, the
+// installing flag, and the column width the engine narrows.
+TEST_F(ListFixture, TheEnginesPortDrivesTheList) {
+    update_ui::MerrowTaskListView view(list);
+    view.InsertRow(0, "五子棋");
+    view.InsertRow(0, "first");
+    view.SetRowSize(1, 5'000'000'000L);
+    view.SetRowState(1, true);
+    view.SetRowProgress(1, 0.5f);
+    view.SetRowSpeed(1, 7.0f);
+    view.SetColumnWidth(0, 68);
+    EXPECT_EQ(list.rowText(0, 0), QStringLiteral("first"));
+    EXPECT_EQ(list.rowText(1, 0), QStringLiteral("五子棋"));
+    EXPECT_EQ(list.rowText(1, 1), QStringLiteral("5000000000"));
+    EXPECT_EQ(list.rowState(1), RowState::Installing);
+    EXPECT_EQ(list.rowPercent(1), 50);
+    EXPECT_EQ(list.rowText(1, 3), QStringLiteral("       7.0"));
+    EXPECT_EQ(list.headerView()->sectionSize(0), 68);
+    view.SetRowState(1, false);
+    EXPECT_EQ(list.rowState(1), RowState::Downloading);
+    view.DeleteRow(0);
+    view.HideRowButton(0);
+    EXPECT_EQ(list.rowCount(), 1);
+    EXPECT_TRUE(list.rowButton(0)->isVisible());
+    EXPECT_FALSE(list.rowButton(1)->isVisible());
 }
 
 } // namespace
