@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "update/ui/tests/coloured_window.h"
+
 namespace {
 
 using update_ui::LumButton;
@@ -34,14 +36,7 @@ QImage columnStrip(int width, int height = 26) {
 class ButtonFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        parent.setAutoFillBackground(true);
-        QPalette palette;
-        palette.setColor(QPalette::Window, QColor(kParentColour));
-        parent.setPalette(palette);
-        parent.resize(200, 80);
-        parent.show();
-        parent.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&parent));
+        ASSERT_TRUE(update_ui_test::showActiveWindow(parent, kParentColour, QSize(200, 80)));
         // The focus starts elsewhere, as when the cursor merely passes over.
         focusHolder.setFocusPolicy(Qt::StrongFocus);
         focusHolder.setGeometry(150, 0, 10, 10);

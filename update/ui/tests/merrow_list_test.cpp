@@ -20,6 +20,7 @@
 #include "update/ui/list_font.h"
 #include "update/ui/lum_button.h"
 #include "update/ui/merrow_task_list_view.h"
+#include "update/ui/tests/coloured_window.h"
 #include "update/ui/tests/list_setup.h"
 
 namespace {
@@ -69,18 +70,11 @@ public:
 class ListFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        window.setAutoFillBackground(true);
-        QPalette palette;
-        palette.setColor(QPalette::Window, QColor(kParentColour));
-        window.setPalette(palette);
-        window.resize(470, 200);
         update_ui_test::configureLikeTheDialog(list);
         list.setProgressImages(solid(135, 12, kFrame), solid(1, 12, kGreen), solid(1, 12, kRed));
         list.setNotifyWindow(&target);
         list.setGeometry(0, 0, 431, 120);
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(update_ui_test::showActiveWindow(window, kParentColour, QSize(470, 200)));
     }
 
     void addRows(int count) {
