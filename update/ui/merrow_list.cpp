@@ -63,8 +63,6 @@ CMerrowDlg::CMerrowDlg(QWidget* parent)
     relayout();
 }
 
-CMerrowDlg::~CMerrowDlg() = default;
-
 void CMerrowDlg::SetRowColors(const QColor& odd, const QColor& even, const QColor& text,
                               const QColor&, const QColor&) {
     m_rowColourOdd = odd;
@@ -415,6 +413,8 @@ LumButton* CMerrowDlg::buttonFor(int row) {
         return button;
     }
     auto* button = new LumButton(viewport());
+    // A click focuses it (its pressed frame needs the focus); Tab passes it by.
+    button->setFocusPolicy(Qt::ClickFocus);
     button->setStripImage(m_buttonStrip);
     button->installEventFilter(this);
     m_rowButtons.emplace(row, button);

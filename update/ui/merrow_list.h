@@ -34,7 +34,6 @@ enum class RowState { Downloading = 0, Installing = 1 };
 class CMerrowDlg : public QAbstractScrollArea {
 public:
     explicit CMerrowDlg(QWidget* parent = nullptr);
-    ~CMerrowDlg() override;
 
     // Colours of odd rows (and of the area below the last row), of even rows and
     // of the texts. The list shows no selection: the selected colours are taken
