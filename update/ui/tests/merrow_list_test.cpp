@@ -302,6 +302,7 @@ TEST_F(ListFixture, ManyRowsBringA17PixelScrollBarAndNoHorizontalOne) {
     EXPECT_EQ(list.verticalScrollBar()->width(), 17);
     EXPECT_FALSE(list.horizontalScrollBar()->isVisible());
     EXPECT_EQ(list.viewport()->width(), 431 - 17);
+    EXPECT_EQ(list.headerView()->width(), 431 - 17);
     EXPECT_EQ(list.rowRect(0).width(), list.viewport()->width());
 }
 
