@@ -182,6 +182,14 @@ TEST(RegionFromBitmap, KeyAlphaByteIsIgnoredForPicturesReadFromFiles) {
     }
 }
 
+TEST(RegionFromBitmap, IndexPastThePaletteIsOpaque) {
+    QImage picture(4, 1, QImage::Format_Indexed8);
+    picture.setColorTable({kMagenta});
+    picture.fill(0);
+    picture.bits()[2] = 200; // no palette entry: not the key colour
+    EXPECT_EQ(keyedRectsFromBitmap(picture, kMagenta).rects, std::vector<QRect>{QRect(2, 0, 1, 1)});
+}
+
 TEST(RegionFromBitmap, SixteenBitsComparesInFiveSixFive) {
     // (250, 2, 253) packs to the same 5-6-5 value as magenta; in deeper pictures
     // it is another colour.
