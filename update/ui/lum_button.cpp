@@ -63,10 +63,6 @@ void LumButton::PaintInto(QPainter& painter, int x, int y) const {
     }
 }
 
-void LumButton::Paint() {
-    update();
-}
-
 void LumButton::setCaption(const QString& caption) {
     if (caption != m_caption) {
         m_caption = caption;

@@ -40,8 +40,6 @@ public:
     // Draws the current frame and caption into `painter` at (x, y), at the
     // button's size, magenta left out.
     void PaintInto(QPainter& painter, int x, int y) const;
-    // Redraws the button in its current frame.
-    void Paint();
 
     // A text drawn centred over the frame on one line, elided at the right when
     // too long; empty draws none. QAbstractButton::text() is never drawn.
