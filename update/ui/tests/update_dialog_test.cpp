@@ -24,6 +24,7 @@
 #include "update/ui/lum_button.h"
 #include "update/ui/merrow_list.h"
 #include "update/ui/tests/dialog_rig.h"
+#include "update/ui/transparent_static.h"
 
 namespace update_ui_test {
 namespace {
@@ -304,6 +305,72 @@ TEST_F(DialogTest, DestroyingTheWindowWaitsForTaskThreads) {
         ASSERT_TRUE(send(dialog, {1}, 1));
     }
     EXPECT_TRUE(*ended);
+}
+
+// A press in the top 40 pixels drags the window, also through the invisible
+// label that lies there; a press below does not.
+struct Press {
+    const char* name;
+    QPoint at;
+    bool drags;
+};
+
+class DragBandTest : public DialogTest, public ::testing::WithParamInterface<Press> {};
+
+TEST_P(DragBandTest, StartsAMoveOnlyInTheTopFortyPixels) {
+    int moves = 0;
+    auto recording = options();
+    recording.startSystemMove = [&moves] {
+        ++moves;
+        return true;
+    };
+    CUpDateDlg dialog(std::move(recording));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const Press& press = GetParam();
+    ASSERT_EQ(dialog.childAt(press.at), nullptr) << press.name;
+    const QPoint before = dialog.pos();
+    QTest::mousePress(&dialog, Qt::LeftButton, {}, press.at);
+    QTest::mouseRelease(&dialog, Qt::LeftButton, {}, press.at);
+    EXPECT_EQ(moves, press.drags ? 1 : 0) << press.name;
+    EXPECT_EQ(dialog.pos(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, DragBandTest,
+    ::testing::Values(Press{"title", {200, 5}, true}, Press{"top left pixel", {3, 0}, true},
+                      Press{"left edge, last row of the band", {1, 39}, true},
+                      Press{"through the label", {205, 17}, true},
+                      Press{"left edge, first row below the band", {1, 40}, false},
+                      Press{"bottom", {200, 140}, false}));
+
+// Without a window manager the system cannot move the window: it follows the
+// mouse itself until the button is released.
+TEST_F(DialogTest, WithoutAWindowManagerTheWindowFollowsTheMouse) {
+    CUpDateDlg dialog(options());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QPoint start = dialog.pos();
+    QTest::mousePress(&dialog, Qt::LeftButton, {}, {200, 5});
+    QTest::mouseMove(&dialog, {250, 25});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.pos() != start; }, kWaitMs));
+    EXPECT_EQ(dialog.pos(), start + QPoint(50, 20));
+    QTest::mouseRelease(&dialog, Qt::LeftButton, {}, {200, 5});
+    const QPoint dropped = dialog.pos();
+    QTest::mouseMove(&dialog, {300, 60});
+    QTest::qWait(50);
+    EXPECT_EQ(dialog.pos(), dropped);
+}
+
+TEST_F(DialogTest, TheEmptyLabelIsInvisible) {
+    CUpDateDlg dialog(options());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    update_ui::CTransparentStatic& label = dialog.label();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !label.composed().isNull(); }, kWaitMs));
+    EXPECT_TRUE(label.text().isEmpty());
+    EXPECT_TRUE((label.mask() & label.rect()).isEmpty());
+    EXPECT_EQ(dialog.childAt(label.geometry().center()), nullptr);
 }
 
 } // namespace
