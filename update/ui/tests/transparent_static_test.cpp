@@ -102,4 +102,36 @@ TEST(TransparentStatic, ItsShapeIsTheDrawnTextMadeOnce) {
     EXPECT_EQ(label.shownText(), QStringLiteral("一二三四五..."));
 }
 
+// Rows of the composed picture, from `top` to before `bottom`, with a drawn pixel.
+int drawnRows(const QImage& picture, int top, int bottom) {
+    int rows = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if ((picture.pixel(x, y) & 0xFFFFFF) != 0xFF00FF) {
+                ++rows;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+// A text too long for the label shows its lines instead, one per 12 pixels, in
+// multi-line mode; else its shortened form on the first line only.
+TEST(TransparentStatic, MultiLineModeDrawsTheLinesOfATextTooLong) {
+    for (const bool multiLine : {true, false}) {
+        QWidget window;
+        CTransparentStatic label(&window);
+        label.setGeometry(0, 0, 100, 40);
+        label.setText(QStringLiteral("一二三四五六七八九十"));
+        label.setLines(
+            {QStringLiteral("一二三"), QStringLiteral("四五六"), QStringLiteral("七八九")});
+        label.setMultiLine(multiLine);
+        ASSERT_TRUE(update_ui_test::showActiveWindow(window, qRgb(0, 128, 0), QSize(100, 40)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !label.composed().isNull(); }));
+        EXPECT_GT(drawnRows(label.composed(), 0, 12), 0) << multiLine;
+        EXPECT_EQ(drawnRows(label.composed(), 24, 36) > 0, multiLine) << multiLine;
+    }
+}
+
 } // namespace
