@@ -25,6 +25,7 @@ struct UpdateDialogOptions {
     int lobbyPort = 0;
     // Runs one task to its end, on the task's thread.
     update::SupervisedTask run = update::superviseTask;
+    // The controller's periods: row refresh, link delay, close delay.
     update::ControllerTiming timing{};
     // Asks the system to let the user drag the window; false when it cannot (no
     // window manager), and the window then follows the mouse itself. Empty:
@@ -46,12 +47,15 @@ struct UpdateDialogOptions {
 // task thread.
 class CUpDateDlg : public QDialog, private update::UpdateWindow {
 public:
+    // The program's window: the lobby client's port from ./lumgame.lcf, tasks run
+    // by the engine's supervisor, the engine's periods.
     explicit CUpDateDlg(QWidget* parent = nullptr);
     explicit CUpDateDlg(UpdateDialogOptions options, QWidget* parent = nullptr);
     ~CUpDateDlg() override;
     CUpDateDlg(const CUpDateDlg&) = delete;
     CUpDateDlg& operator=(const CUpDateDlg&) = delete;
 
+    // The window's parts, owned by it and alive as long as it is.
     update::UpdateController& controller() { return *m_controller; }
     CMerrowDlg& list() { return *m_list; }
     LumButton& closeButton() { return *m_btnClose; }

@@ -132,6 +132,22 @@ TEST_F(DialogTest, ATaskShownInAVisibleWindowKeepsItOpenAndRaised) {
               dialog.list().verticalScrollBar()->maximum());
 }
 
+// A press on a row's cancel button reaches the controller: that task stops, its
+// row goes, the next task starts.
+TEST_F(DialogTest, ARowsCancelButtonStopsItsTask) {
+    CUpDateDlg dialog(options());
+    dialog.show();
+    ASSERT_TRUE(lobbyConnected());
+    ASSERT_TRUE(send(dialog, {1, 2}, 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.list().rowButton(0) != nullptr; }, kWaitMs));
+    QTest::mouseClick(dialog.list().rowButton(0), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_tasks->cancelled(1); }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.list().rowCount() == 1; }, kWaitMs));
+    EXPECT_EQ(dialog.list().rowText(0, 0), QStringLiteral("游戏 2"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_tasks->started(2); }, kWaitMs));
+    EXPECT_FALSE(dialog.isClosed());
+}
+
 TEST_F(DialogTest, MinimiseButtonMinimisesTheWindow) {
     CUpDateDlg dialog(options());
     dialog.show();
