@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "update/ui/download_list_config.h"
 #include "update/ui/merrow_list.h"
 #include "update/ui/skin_bitmaps.h"
-#include "update/ui/tests/list_setup.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ TEST(DownloadListPicture, ThreeTasksWithTheRealSkin) {
     QWidget window;
     window.resize(431, 23 + 4 * 23);
     CMerrowDlg list(&window);
-    update_ui_test::configureLikeTheDialog(list);
+    update_ui::configureDownloadList(list);
     list.setGeometry(window.rect());
     list.InsertRow(0, QStringLiteral("三国杀"));
     list.InsertRow(1, QStringLiteral("斗地主"));

@@ -17,11 +17,12 @@
 #include <gtest/gtest.h>
 
 #include "update/engine/task_message.h"
+#include "update/ui/com_body_header.h"
+#include "update/ui/download_list_config.h"
 #include "update/ui/list_font.h"
 #include "update/ui/lum_button.h"
 #include "update/ui/merrow_task_list_view.h"
 #include "update/ui/tests/coloured_window.h"
-#include "update/ui/tests/list_setup.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ public:
 class ListFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        update_ui_test::configureLikeTheDialog(list);
+        update_ui::configureDownloadList(list);
         list.setProgressImages(solid(135, 12, kFrame), solid(1, 12, kGreen), solid(1, 12, kRed));
         list.setNotifyWindow(&target);
         list.setGeometry(0, 0, 431, 120);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include "update/engine/message_box_gate.h"
+
+class QMessageBox;
+class QWidget;
+
+namespace update_ui {
+
+// The engine's message boxes as QMessageBoxes owned by Update's window. Each box
+// opens with open(), window-modal, never in a nested event loop of its own, so a
+// box shown early can be answered (and its task thread released) while later
+// boxes are still open. GUI thread only; the owner must outlive this view.
+class QtMessageBoxView final : public update::MessageBoxView {
+public:
+    explicit QtMessageBoxView(QWidget& owner)
+        : m_owner(owner) {}
+    // Closes the boxes still open, without answering them.
+    ~QtMessageBoxView() override;
+    QtMessageBoxView(const QtMessageBoxView&) = delete;
+    QtMessageBoxView& operator=(const QtMessageBoxView&) = delete;
+
+    // Opens a box: an empty caption takes the application's display name; the
+    // question form has Yes, No and Cancel with No as the default button, so Enter
+    // pressed on it never says Yes. `answered` comes once, with the button pressed,
+    // or with the message's default answer when the box is closed by its own
+    // close button.
+    void showMessageBox(const update::Message& message,
+                        std::function<void(update::MessageAnswer)> answered) override;
+    void closeMessageBoxes() override;
+
+    // The boxes open now, oldest first.
+    std::vector<QMessageBox*> openBoxes() const;
+
+private:
+    struct OpenBox {
+        QPointer<QMessageBox> box;
+        QMetaObject::Connection finished;
+    };
+    void forget(QMessageBox* box);
+
+    QWidget& m_owner;
+    std::vector<OpenBox> m_open;
+};
+
+} // namespace update_ui
