@@ -22,7 +22,8 @@ mkdir -p "$work/www" "$work/update" "$work/x" "$work/runtime"
 chmod 700 "$work/runtime"
 cp "$bin/UpDate" "$bin/libUnzip.so" "$work/update/"
 
-# The fault server's slow route: 18 s per game, far longer than a sample.
+# The fault server's slow route: 18 s per game, far longer than a sample. Only a
+# source named like an archive shows its download on the row, hence "?f.zip".
 bench_background /usr/bin/python3 "$root/update/engine/tests/http_test_server.py" "$work/www" \
   >"$work/www.port"
 # An X server of our own on a free display, reachable only through its abstract
@@ -40,7 +41,7 @@ export DISPLAY=:$(cat "$work/x/display") QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$wo
 tasks=()
 for room in 1 2 3; do
   printf '[config]\r\nother=%s/list-%d.ini\r\n' "$base" "$room" >"$work/www/index-$room.ini"
-  printf '[list0]\r\naction=2\r\nsrcfile=%s/slow/1800000/10000/100?f.bin\r\ndestfile=game%d.bin\r\ncmd=\r\n[list1]\r\naction=0\r\n' \
+  printf '[list0]\r\naction=2\r\nsrcfile=%s/slow/1800000/10000/100?f.zip\r\ndestfile=game%d.bin\r\ncmd=\r\n[list1]\r\naction=0\r\n' \
     "$base" "$room" >"$work/www/list-$room.ini"
   tasks+=(--task "$room:game$room:1.0:$base/index-$room.ini")
 done

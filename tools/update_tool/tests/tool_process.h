@@ -25,6 +25,8 @@ public:
     ToolProcess& operator=(const ToolProcess&) = delete;
 
     bool started() const { return m_pid > 0; }
+    // The process's id while it runs (until wait() has returned), else -1.
+    pid_t pid() const { return m_pid; }
     void signal(int number) const;
     // Waits for the end, at most `seconds` (then kills it and says so in stderrText).
     ToolRun wait(int seconds);

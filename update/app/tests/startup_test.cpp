@@ -4,6 +4,7 @@
 #include <sys/prctl.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,15 +17,19 @@
 
 #include <gtest/gtest.h>
 
+#include "config_store/config_store.h"
 #include "platform/testing/test_files.h"
 #include "update/app/application_identity.h"
 #include "update/app/application_version.h"
 #include "update/app/enable_privilege.h"
 #include "update/app/program_directory.h"
 #include "update/app/update_app.h"
+#include "update/app/update_dialog_runner.h"
 #include "update/engine/process_state.h"
 #include "update/engine/socket_library.h"
+#include "update/engine/tests/http_test_servers.h"
 #include "update/ui/skin_bitmaps.h"
+#include "update/ui/update_dialog.h"
 
 namespace {
 
@@ -115,6 +120,40 @@ TEST(CUpDateAppTest, WithSocketSupportTheWindowRunsUntilItClosesAndNothingElseSh
     EXPECT_EQ(shownMeanwhile, 0) << "no message box before the window";
     EXPECT_FALSE(answerer.seen());
     EXPECT_EQ(app.exitCode(), 0);
+}
+
+// The program's own window, with no lobby client listening: Update's dialog,
+// modal, at its size before any task, and start-up ends once it has closed.
+TEST(CUpDateAppTest, TheProgramsWindowIsUpdatesDialogAndStartUpEndsWhenItCloses) {
+    platform::testing::ScratchDirectory folder;
+    const CfgHandle config = cfgOpenFile((folder.path() / "lumgame.lcf").c_str(), "");
+    ASSERT_GE(config, 16u);
+    cfgSetValue(config, "GameSet", "UpdateSetPort", update::test_servers::unusedLoopbackPort());
+    ASSERT_TRUE(cfgClose(config));
+    const fs::path started = fs::current_path();
+    fs::current_path(folder.path()); // the dialog reads lumgame.lcf here
+
+    FixedSocketLibrary sockets(true);
+    update_app::CUpDateApp app(sockets, update_app::runUpdateDialog);
+    std::optional<QSize> shownSize;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = dynamic_cast<update_ui::CUpDateDlg*>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible() && !shownSize) {
+            shownSize = dialog->size();
+            dialog->close();
+        }
+    });
+    poll.start(20);
+    EXPECT_FALSE(app.InitInstance());
+    fs::current_path(started);
+
+    ASSERT_TRUE(shownSize);
+    EXPECT_EQ(*shownSize, QSize(437, 158));
+    EXPECT_EQ(app.exitCode(), 0);
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        EXPECT_EQ(dynamic_cast<update_ui::CUpDateDlg*>(widget), nullptr) << "the window is gone";
+    }
 }
 
 // The capabilities and flags a process could change about its own rights.
