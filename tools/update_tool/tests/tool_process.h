@@ -36,6 +36,10 @@ private:
     std::filesystem::path m_directory;
 };
 
+// The lines of a program's output that start with `prefix` (every line when it
+// is empty), in order, without their line ends.
+std::vector<std::string> linesOf(const std::string& text, const std::string& prefix = "");
+
 // Starts, waits at most 30 s, returns what it printed and its exit code.
 ToolRun runTool(const std::filesystem::path& program, const std::vector<std::string>& args,
                 const std::filesystem::path& directory);

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +34,7 @@ using platform::testing::readFile;
 using platform::testing::writeFile;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using update_tool_test::linesOf;
 using update_tool_test::ToolProcess;
 using Clock = std::chrono::steady_clock;
 
@@ -55,17 +55,6 @@ struct Game {
 // The first game downloads long enough for the window to be found and
 // photographed while it does, on a loaded machine too.
 constexpr Game kGames[] = {{1, "一号", 320000}, {2, "二号", 80000}, {3, "三号", 80000}};
-
-std::vector<std::string> linesOf(const std::string& text, const std::string& prefix) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind(prefix, 0) == 0) {
-            lines.push_back(line);
-        }
-    }
-    return lines;
-}
 
 // Sets an environment variable for the test and the programs it starts, and
 // puts the old value back.
