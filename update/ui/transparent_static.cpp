@@ -34,15 +34,15 @@ std::size_t characterBoundary(std::string_view gbk, std::size_t most) {
 
 } // namespace
 
+bool labelFits(std::size_t bytes, int width, int lineHeight) {
+    return lineHeight <= 0 || static_cast<long>(bytes / 2) < width / lineHeight;
+}
+
 std::string labelText(std::string_view gbk, int width, int lineHeight) {
-    if (gbk.empty() || lineHeight <= 0) {
+    if (labelFits(gbk.size(), width, lineHeight)) {
         return std::string(gbk);
     }
-    const long fitting = width / lineHeight;
-    if (static_cast<long>(gbk.size() / 2) < fitting) {
-        return std::string(gbk);
-    }
-    const long cut = 2 * fitting - 6;
+    const long cut = 2L * (width / lineHeight) - 6;
     if (cut <= 0) {
         return "...";
     }
@@ -99,15 +99,15 @@ void CTransparentStatic::compose() {
     painter.setFont(font());
     painter.setPen(m_textColour);
     const int height = lineHeight();
-    const QString shown = shownText();
-    if (m_multiLine && shown != m_text && height > 0) {
+    const std::string gbk = platform::legacyFromUtf8(m_text.toStdString());
+    if (m_multiLine && !labelFits(gbk.size(), width(), height)) {
         for (int i = 0; i < m_lines.size(); ++i) {
             painter.drawText(QRect(0, i * height, width(), height), Qt::AlignLeft | Qt::AlignTop,
                              m_lines[i]);
         }
         return;
     }
-    painter.drawText(rect(), static_cast<int>(m_format), shown);
+    painter.drawText(rect(), static_cast<int>(m_format), shownText());
 }
 
 void CTransparentStatic::paintEvent(QPaintEvent*) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,17 +11,21 @@
 
 namespace update_ui {
 
+// Whether a text of `bytes` bytes (GBK) fits whole on a label `width` pixels
+// wide: when it is shorter than twice the number n of full-width characters,
+// `lineHeight` pixels each, that fit (width / lineHeight). A line height of 0 or
+// less (no usable font) measures nothing: every text fits.
+bool labelFits(std::size_t bytes, int width, int lineHeight);
+
 // What a label `width` pixels wide shows of `gbk` (the text in the legacy code
 // page, GBK) when `lineHeight` pixels is the width of a full-width character:
-// - the whole text when it is shorter, in bytes, than twice the number n of such
-//   characters that fit (width / lineHeight);
+// - the whole text when it fits (labelFits);
 // - else its first 2 × n − 6 bytes followed by "...", the cut moved back to the
 //   start of a character that it would split. Characters are read from the
 //   start as GBK (a lead byte 0x81 to 0xFE takes the next byte with it), so a
 //   character whose second byte is below 0x80 is never split either;
 // - a label narrower than three characters (2 × n − 6 not above 0) shows "..."
 //   alone;
-// - a line height of 0 or less (no usable font) measures nothing: the whole text.
 // Empty text gives empty text.
 std::string labelText(std::string_view gbk, int width, int lineHeight);
 
@@ -39,8 +44,8 @@ public:
     void setTextColour(const QColor& colour);
     // Qt alignment flags for the single-line text; horizontally centred at first.
     void setFormat(Qt::Alignment format);
-    // Lines drawn one per line height instead of a shortened text, when the text
-    // does not fit and multi-line mode is on.
+    // Lines drawn one per line height, from the top, instead of a shortened text
+    // when the text does not fit and multi-line mode is on.
     void setLines(const QStringList& lines) { m_lines = lines; }
     void setMultiLine(bool multiLine) { m_multiLine = multiLine; }
 

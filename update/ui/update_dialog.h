@@ -64,7 +64,7 @@ public:
     // Whether Update has closed (exec() has ended or is ending).
     bool isClosed() const { return m_closed; }
 
-    // Enter asks to cancel everything, Escape closes.
+    // Escape, and every other way QDialog rejects, closes as the close button does.
     void reject() override;
 
 protected:

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,9 @@
 #include "update/ui/com_body_header.h"
 #include "update/ui/lum_button.h"
 #include "update/ui/merrow_list.h"
+#include "update/ui/skin_bitmaps.h"
 #include "update/ui/tests/dialog_rig.h"
+#include "update/ui/transparent_static.h"
 
 namespace update_ui_test {
 namespace {
@@ -51,17 +54,16 @@ TEST_F(DialogTest, StartsAt437By158CentredWithItsControlsInPlace) {
     EXPECT_EQ(dialog.list().rowHeight(), 23);
     EXPECT_EQ(dialog.list().notifyWindow(), &dialog.controller());
     EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_FALSE(dialog.windowIcon().isNull());
+    const QImage icon = update_ui::loadSkinBitmap(128);
+    EXPECT_EQ(dialog.windowIcon().pixmap(icon.size()).toImage().convertToFormat(icon.format()),
+              icon);
     // The clipped-corner outline.
     EXPECT_FALSE(dialog.mask().contains(QPoint(0, 0)));
     EXPECT_TRUE(dialog.mask().contains(QPoint(3, 0)));
     EXPECT_FALSE(dialog.mask().contains(QPoint(436, 157)));
 }
 
-// The window grows from the controller's own count of its height, never from a
-// rectangle that only painting brings up to date: five tasks that arrive before
-// the window was ever painted grow it once, when the third is added.
-TEST_F(DialogTest, FiveRecordsBeforeAnyPaintGrowTheWindowOnce) {
+TEST_F(DialogTest, GrowsByOneRowWhenTheThirdTaskIsAdded) {
     CUpDateDlg dialog(options());
     ASSERT_TRUE(lobbyConnected());
     ASSERT_TRUE(send(dialog, {1, 2}, 2));
@@ -69,19 +71,53 @@ TEST_F(DialogTest, FiveRecordsBeforeAnyPaintGrowTheWindowOnce) {
     EXPECT_EQ(nameColumnWidth(dialog), 85);
     ASSERT_TRUE(send(dialog, {3}, 3));
     EXPECT_EQ(dialog.size(), QSize(437, 182));
-    ASSERT_TRUE(send(dialog, {4, 5}, 5));
+    EXPECT_EQ(dialog.list().geometry(), QRect(3, 35, 431, 104));
+    EXPECT_EQ(dialog.cancelAllButton().pos(), QPoint(350, 35 + 104 + 10));
+    EXPECT_EQ(dialog.skin().bottomRect(), QRect(0, 139, 437, 43));
+    EXPECT_EQ(dialog.skin().leftRect(), QRect(0, 35, 3, 104));
+    EXPECT_EQ(dialog.skin().rightRect(), QRect(434, 35, 3, 104));
+    // The outline follows the new size.
+    EXPECT_FALSE(dialog.mask().contains(QPoint(436, 181)));
+    EXPECT_TRUE(dialog.mask().contains(QPoint(432, 177)));
+    EXPECT_EQ(nameColumnWidth(dialog), 85);
+    // From four rows on the name column narrows.
+    ASSERT_TRUE(send(dialog, {4}, 4));
+    EXPECT_EQ(nameColumnWidth(dialog), 68);
+}
+
+// The window grows from the controller's own count of its height, never from a
+// rectangle that only painting brings up to date: tasks that arrive before the
+// window was ever painted grow it once, whether they come one by one or all in
+// one piece.
+class GrowthTest : public DialogTest,
+                   public ::testing::WithParamInterface<std::vector<std::vector<std::int32_t>>> {};
+
+TEST_P(GrowthTest, FiveTasksBeforeAnyPaintGrowTheWindowOnce) {
+    CUpDateDlg dialog(options());
+    ASSERT_TRUE(lobbyConnected());
+    int rows = 0;
+    for (const auto& batch : GetParam()) {
+        std::string bytes;
+        for (const std::int32_t room : batch) {
+            bytes += wireRecord(room);
+        }
+        rows += static_cast<int>(batch.size());
+        ASSERT_TRUE(m_lobby.write(bytes));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.list().rowCount() == rows; }, kWaitMs));
+    }
+    ASSERT_EQ(rows, 5);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.size(), QSize(437, 182));
     EXPECT_EQ(dialog.list().geometry(), QRect(3, 35, 431, 104));
     EXPECT_EQ(dialog.cancelAllButton().pos(), QPoint(350, 35 + 104 + 10));
-    EXPECT_EQ(dialog.skin().bottomRect(), QRect(0, 139, 437, 43));
-    EXPECT_EQ(dialog.skin().rightRect(), QRect(434, 35, 3, 104));
-    EXPECT_FALSE(dialog.mask().contains(QPoint(436, 181)));
-    EXPECT_TRUE(dialog.mask().contains(QPoint(432, 177)));
-    // From four rows the name column narrows.
     EXPECT_EQ(nameColumnWidth(dialog), 68);
     EXPECT_EQ(dialog.list().rowText(4, 0), QStringLiteral("游戏 5"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Arrivals, GrowthTest,
+                         ::testing::Values(std::vector<std::vector<std::int32_t>>{{1, 2, 3, 4, 5}},
+                                           std::vector<std::vector<std::int32_t>>{
+                                               {1}, {2}, {3}, {4}, {5}}));
 
 TEST_F(DialogTest, ATaskShownInAVisibleWindowKeepsItOpenAndRaised) {
     CUpDateDlg dialog(options());
@@ -304,6 +340,72 @@ TEST_F(DialogTest, DestroyingTheWindowWaitsForTaskThreads) {
         ASSERT_TRUE(send(dialog, {1}, 1));
     }
     EXPECT_TRUE(*ended);
+}
+
+// A press in the top 40 pixels drags the window, also through the invisible
+// label that lies there; a press below does not.
+struct Press {
+    const char* name;
+    QPoint at;
+    bool drags;
+};
+
+class DragBandTest : public DialogTest, public ::testing::WithParamInterface<Press> {};
+
+TEST_P(DragBandTest, StartsAMoveOnlyInTheTopFortyPixels) {
+    int moves = 0;
+    auto recording = options();
+    recording.startSystemMove = [&moves] {
+        ++moves;
+        return true;
+    };
+    CUpDateDlg dialog(std::move(recording));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const Press& press = GetParam();
+    ASSERT_EQ(dialog.childAt(press.at), nullptr) << press.name;
+    const QPoint before = dialog.pos();
+    QTest::mousePress(&dialog, Qt::LeftButton, {}, press.at);
+    QTest::mouseRelease(&dialog, Qt::LeftButton, {}, press.at);
+    EXPECT_EQ(moves, press.drags ? 1 : 0) << press.name;
+    EXPECT_EQ(dialog.pos(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, DragBandTest,
+    ::testing::Values(Press{"title", {200, 5}, true}, Press{"top left pixel", {3, 0}, true},
+                      Press{"left edge, last row of the band", {1, 39}, true},
+                      Press{"through the label", {205, 17}, true},
+                      Press{"left edge, first row below the band", {1, 40}, false},
+                      Press{"bottom", {200, 140}, false}));
+
+// Without a window manager the system cannot move the window: it follows the
+// mouse itself until the button is released.
+TEST_F(DialogTest, WithoutAWindowManagerTheWindowFollowsTheMouse) {
+    CUpDateDlg dialog(options());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QPoint start = dialog.pos();
+    QTest::mousePress(&dialog, Qt::LeftButton, {}, {200, 5});
+    QTest::mouseMove(&dialog, {250, 25});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.pos() != start; }, kWaitMs));
+    EXPECT_EQ(dialog.pos(), start + QPoint(50, 20));
+    QTest::mouseRelease(&dialog, Qt::LeftButton, {}, {200, 5});
+    const QPoint dropped = dialog.pos();
+    QTest::mouseMove(&dialog, {300, 60});
+    QTest::qWait(50);
+    EXPECT_EQ(dialog.pos(), dropped);
+}
+
+TEST_F(DialogTest, TheEmptyLabelIsInvisible) {
+    CUpDateDlg dialog(options());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    update_ui::CTransparentStatic& label = dialog.label();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !label.composed().isNull(); }, kWaitMs));
+    EXPECT_TRUE(label.text().isEmpty());
+    EXPECT_TRUE((label.mask() & label.rect()).isEmpty());
+    EXPECT_EQ(dialog.childAt(label.geometry().center()), nullptr);
 }
 
 } // namespace
