@@ -4,7 +4,6 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,22 +26,12 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using update_tool_test::linesOf;
 using update_tool_test::ToolProcess;
 using update_tool_test::ToolRun;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kReceiveFailed = "qel: SimpleSocket->Receive(..) 错误，可能断线.";
-
-std::vector<std::string> linesOf(const std::string& text, const std::string& prefix = "") {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind(prefix, 0) == 0) {
-            lines.push_back(line);
-        }
-    }
-    return lines;
-}
 
 void writeLobbyConfig(const fs::path& folder, int port) {
     const CfgHandle handle = cfgOpenFile((folder / "lumgame.lcf").c_str(), "");

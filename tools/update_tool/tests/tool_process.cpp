@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <sstream>
 #include <thread>
 
 #include <fcntl.h>
@@ -86,6 +87,17 @@ ToolRun ToolProcess::wait(int seconds) {
         run.stderrText += "\n(killed after " + std::to_string(seconds) + " s)";
     }
     return run;
+}
+
+std::vector<std::string> linesOf(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(prefix, 0) == 0) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
 }
 
 ToolRun runTool(const std::filesystem::path& program, const std::vector<std::string>& args,

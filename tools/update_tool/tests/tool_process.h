@@ -25,6 +25,8 @@ public:
     ToolProcess& operator=(const ToolProcess&) = delete;
 
     bool started() const { return m_pid > 0; }
+    // The process's id while it runs (until wait() has returned), else -1.
+    pid_t pid() const { return m_pid; }
     void signal(int number) const;
     // Waits for the end, at most `seconds` (then kills it and says so in stderrText).
     ToolRun wait(int seconds);
@@ -33,6 +35,10 @@ private:
     pid_t m_pid = -1;
     std::filesystem::path m_directory;
 };
+
+// The lines of a program's output that start with `prefix` (every line when it
+// is empty), in order, without their line ends.
+std::vector<std::string> linesOf(const std::string& text, const std::string& prefix = "");
 
 // Starts, waits at most 30 s, returns what it printed and its exit code.
 ToolRun runTool(const std::filesystem::path& program, const std::vector<std::string>& args,

@@ -1,0 +1,34 @@
+// UpDate: takes download tasks from the lobby client, installs them, shows their
+// progress in its window and reports each back; it ends a second after the last
+// task, or when the user closes it. It reads nothing from its command line but
+// Qt's own options.
+#include <cstdio>
+
+#include <QApplication>
+
+#include "update/app/application_identity.h"
+#include "update/app/program_directory.h"
+#include "update/app/update_app.h"
+#include "update/app/update_dialog_runner.h"
+#include "update/engine/socket_library.h"
+#include "update/engine/trace_log.h"
+
+int main(int argc, char** argv) {
+    // The trace log belongs to the folder Update was started from: it is opened
+    // before anything else, and before Update's directory becomes the current one.
+    update::traceLog();
+
+    QApplication application(argc, argv);
+    // Update ends when its window has ended (InitInstance returns), never because
+    // Qt saw its last window close, such as a message box shown before the window.
+    QApplication::setQuitOnLastWindowClosed(false);
+    update_app::applyApplicationIdentity();
+    if (const auto problem = update_app::enterProgramDirectory()) {
+        std::fprintf(stderr, "UpDate: %s\n", problem->c_str());
+        return 1;
+    }
+
+    update_app::CUpDateApp app(update::systemSocketLibrary(), update_app::runUpdateDialog);
+    app.InitInstance();
+    return app.exitCode();
+}

@@ -1,0 +1,25 @@
+#include "update/app/program_directory.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/paths.h"
+#include "update/engine/process_state.h"
+
+namespace update_app {
+
+std::optional<std::string> enterProgramDirectory() {
+    const std::filesystem::path directory = platform::programDirectory();
+    if (directory.empty()) {
+        return "the path of the running program is unknown (/proc/self/exe cannot be read)";
+    }
+    std::error_code error;
+    std::filesystem::current_path(directory, error);
+    if (error) {
+        return "cannot enter the program's folder '" + directory.string() + "': " + error.message();
+    }
+    update::setAppPath(directory);
+    return std::nullopt;
+}
+
+} // namespace update_app

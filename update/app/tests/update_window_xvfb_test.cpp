@@ -1,0 +1,283 @@
+// UpDate as the program it is, with its window on a real X server (Xvfb):
+// lobby-sim hands it three games, the HTTP test server sends them slowly so the
+// window is seen downloading (photographed into the build folder), and the
+// program installs them, reports each and ends by itself a second after the
+// last report.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QImage>
+#include <QRect>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "config_store/config_store.h"
+#include "platform/testing/test_files.h"
+#include "platform/testing/wait_until.h"
+#include "tool_process.h"
+#include "update/engine/tests/http_test_servers.h"
+#include "x_session.h"
+#include "zip_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using platform::testing::readFile;
+using platform::testing::writeFile;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using update_tool_test::linesOf;
+using update_tool_test::ToolProcess;
+using Clock = std::chrono::steady_clock;
+
+// A loaded machine may take its time to start an X server and a Qt program.
+constexpr auto kWindowWait = 45s;
+constexpr auto kTasksWait = 60s;
+
+// The window after its third row was added: 437 x 158 grown by two rows of 24.
+constexpr int kWindowWidth = 437;
+constexpr int kWindowHeight = 182;
+
+struct Game {
+    int room;
+    const char* name;
+    int bytes; // sent at 4000 bytes every 100 ms
+};
+
+// The first game downloads long enough for the window to be found and
+// photographed while it does, on a loaded machine too.
+constexpr Game kGames[] = {{1, "一号", 320000}, {2, "二号", 80000}, {3, "三号", 80000}};
+
+// Sets an environment variable for the test and the programs it starts, and
+// puts the old value back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value)
+        : m_name(name) {
+        if (const char* old = std::getenv(name)) {
+            m_old = old;
+        }
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment() {
+        if (m_old) {
+            ::setenv(m_name, m_old->c_str(), 1);
+        } else {
+            ::unsetenv(m_name);
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// The share of the pixels in `area` of `shot` that are the caption's blue.
+double captionBlueShare(const QImage& shot, const QRect& area) {
+    int blue = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb pixel = shot.pixel(x, y);
+            blue += qBlue(pixel) >= 150 && qBlue(pixel) > qRed(pixel) + 60 &&
+                            qBlue(pixel) > qGreen(pixel) + 30
+                        ? 1
+                        : 0;
+        }
+    }
+    return static_cast<double>(blue) / (area.width() * area.height());
+}
+
+// The list's rows: below the caption (35 pixels) and the header (22), 23 high.
+constexpr int kFirstRowTop = 57;
+constexpr int kRowHeight = 23;
+
+// How many pixels across the middle lines of row `row` (0 = the first) of the
+// window at `frame` are the green of a download bar's filled part.
+int barPixelsInRow(const QImage& shot, const QRect& frame, int row) {
+    const int middle = frame.top() + kFirstRowTop + row * kRowHeight + kRowHeight / 2;
+    int green = 0;
+    for (int y = middle - 2; y <= middle + 2; ++y) {
+        for (int x = frame.left(); x <= frame.right(); ++x) {
+            const QRgb pixel = shot.pixel(x, y);
+            green += qGreen(pixel) > qRed(pixel) + 50 && qGreen(pixel) > qBlue(pixel) + 50 ? 1 : 0;
+        }
+    }
+    return green;
+}
+
+// Folders: "web" (served), "update" (a copy of the program, its library and
+// its desktop entry, and lumgame.lcf: Update's directory), "start" (where it is
+// started from), "lobby", "x" (the X server's and the X tools' output).
+class UpdateWindowOnXvfbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"web", "update", "start", "lobby", "x", "tools", "runtime"}) {
+            fs::create_directories(folder(name));
+        }
+        fs::permissions(folder("runtime"), fs::perms::owner_all, fs::perm_options::replace);
+        std::string error;
+        m_server = update::test_servers::startFaultServer(folder("web"), error);
+        ASSERT_TRUE(m_server) << error;
+        for (const char* file : {"UpDate", "libUnzip.so", "UpDate.desktop"}) {
+            fs::copy_file(fs::path(PROGRAM_FOLDER) / file, folder("update") / file);
+        }
+        m_port = update::test_servers::unusedLoopbackPort();
+        const CfgHandle config = cfgOpenFile((folder("update") / "lumgame.lcf").c_str(), "");
+        ASSERT_GE(config, 16u);
+        cfgSetValue(config, "GameSet", "UpdateSetPort", m_port);
+        ASSERT_TRUE(cfgClose(config));
+        for (const Game& game : kGames) {
+            publish(game);
+        }
+    }
+
+    fs::path folder(const char* name) const { return m_scratch.path() / name; }
+
+    std::string indexUrl(const Game& game) const {
+        return m_server->url("/index-" + std::to_string(game.room) + ".ini");
+    }
+
+    // Each game: a slow download of game<room>.bin, then game<room>.zip unpacked
+    // into the folder game<room>.
+    void publish(const Game& game) {
+        const std::string id = std::to_string(game.room);
+        writeFile(folder("web") / ("index-" + id + ".ini"),
+                  "[config]\r\nother=" + m_server->url("/list-" + id + ".ini") + "\r\n");
+        // Only a source named like an archive shows its download on the row.
+        const std::string slow = "/slow/" + std::to_string(game.bytes) + "/4000/100?f.zip";
+        writeFile(folder("web") / ("list-" + id + ".ini"),
+                  "[list0]\r\naction=2\r\nsrcfile=" + m_server->url(slow) + "\r\ndestfile=game" +
+                      id + ".bin\r\ncmd=\r\n[list1]\r\naction=3\r\nsrcfile=" +
+                      m_server->url("/game" + id + ".zip") + "\r\ndestfile=game" + id +
+                      ".zip\r\ncmd=DEC\r\n[list2]\r\naction=0\r\n");
+        writeFile(folder("web") / ("game" + id + ".zip"),
+                  unzip_test::buildZip({{"game" + id + "/readme.txt", "game " + id, false}}));
+    }
+
+    std::vector<std::string> lobbyArguments() const {
+        std::vector<std::string> args{"--port", std::to_string(m_port), "--timeout", "80"};
+        for (const Game& game : kGames) {
+            args.insert(args.end(), {"--task", std::to_string(game.room) + ":" + game.name +
+                                                   ":1.0:" + indexUrl(game)});
+        }
+        return args;
+    }
+
+    std::vector<std::string> lobbyReports() const {
+        return linesOf(readFile(folder("lobby") / "tool-stdout.txt"), "report ");
+    }
+
+    update::test_servers::ScratchDirectory m_scratch;
+    std::unique_ptr<update::test_servers::HttpTestServer> m_server;
+    int m_port = 0;
+};
+
+TEST_F(UpdateWindowOnXvfbTest, ThreeGamesInstallWhileTheWindowShowsThemAndItEndsAfterTheLast) {
+    const update_app_test::XvfbServer x(folder("x"));
+    ASSERT_FALSE(x.display().empty()) << readFile(folder("x") / "tool-stderr.txt");
+    const ScopedEnvironment display("DISPLAY", x.display());
+    const ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
+    const ScopedEnvironment runtime("XDG_RUNTIME_DIR", folder("runtime").string());
+
+    ToolProcess lobby(LOBBY_SIM, lobbyArguments(), folder("lobby"));
+    // Update takes nothing from its command line: this folder is not used.
+    ToolProcess update(folder("update") / "UpDate", {"--dir", folder("web").string()},
+                       folder("start"));
+    ASSERT_TRUE(lobby.started() && update.started());
+
+    // The window, once its third row is in.
+    const fs::path& tools = folder("tools");
+    std::string window;
+    std::optional<update_app_test::WindowGeometry> geometry;
+    const bool grown = platform::testing::waitUntil(
+        [&] {
+            const auto windows = update_app_test::visibleWindowsOf(update.pid(), tools);
+            window = windows.empty() ? "" : windows.front();
+            geometry =
+                window.empty() ? std::nullopt : update_app_test::windowGeometry(window, tools);
+            if (geometry && geometry->height == kWindowHeight) {
+                return true;
+            }
+            std::this_thread::sleep_for(100ms);
+            return false;
+        },
+        kWindowWait);
+    ASSERT_TRUE(grown) << "window " << window << " height " << (geometry ? geometry->height : -1)
+                       << "\n"
+                       << readFile(folder("start") / "tool-stderr.txt");
+    EXPECT_EQ(geometry->width, kWindowWidth);
+    EXPECT_THAT(update_app_test::windowName(window, tools), HasSubstr("自动更新程序"));
+
+    // Photographed once the first row's bar shows the download going on.
+    fs::create_directories(SCREENSHOT_DIR);
+    const fs::path shotPath = fs::path(SCREENSHOT_DIR) / "update_window_xvfb.png";
+    const QRect frame(geometry->x, geometry->y, geometry->width, geometry->height);
+    ASSERT_TRUE(QRect(0, 0, 1024, 768).contains(frame));
+    QImage shot;
+    const bool seenDownloading = platform::testing::waitUntil(
+        [&] {
+            if (update_app_test::grabScreen(shotPath, tools) &&
+                shot.load(QString::fromStdString(shotPath.string())) &&
+                shot.size() == QSize(1024, 768) && barPixelsInRow(shot, frame, 0) > 0) {
+                return true;
+            }
+            std::this_thread::sleep_for(200ms);
+            return false;
+        },
+        kTasksWait);
+    ASSERT_TRUE(seenDownloading) << readFile(tools / "tool-stderr.txt");
+    // Still the first game, and the others wait their turn.
+    EXPECT_THAT(lobbyReports(), ::testing::IsEmpty());
+    EXPECT_EQ(barPixelsInRow(shot, frame, 1), 0);
+    EXPECT_EQ(barPixelsInRow(shot, frame, 2), 0);
+    // The caption's top rows, left of its text and buttons, are the skin's blue;
+    // the black root shows below the window.
+    EXPECT_GT(captionBlueShare(shot, QRect(frame.left() + 8, frame.top() + 2, 150, 4)), 0.9);
+    EXPECT_LT(captionBlueShare(shot, QRect(frame.left(), frame.bottom() + 1, kWindowWidth, 1)),
+              0.1);
+
+    ASSERT_TRUE(
+        platform::testing::waitUntil([&] { return lobbyReports().size() == 3; }, kTasksWait))
+        << readFile(folder("lobby") / "tool-stdout.txt")
+        << readFile(folder("start") / "tool-stderr.txt");
+    const auto lastReport = Clock::now();
+    const update_tool_test::ToolRun updateRun = update.wait(10);
+    const auto waited = Clock::now() - lastReport;
+    EXPECT_EQ(updateRun.exitCode, 0) << updateRun.stderrText;
+    EXPECT_GE(waited, 900ms);
+    EXPECT_LT(waited, 4s);
+
+    const update_tool_test::ToolRun lobbyRun = lobby.wait(10);
+    EXPECT_EQ(lobbyRun.exitCode, 0) << lobbyRun.stdoutText;
+    EXPECT_THAT(linesOf(lobbyRun.stdoutText, "report "),
+                ElementsAre("report room=1 flag=0 equal name=一号",
+                            "report room=2 flag=0 equal name=二号",
+                            "report room=3 flag=0 equal name=三号"));
+    for (const Game& game : kGames) {
+        const std::string id = std::to_string(game.room);
+        SCOPED_TRACE("game " + id);
+        const fs::path installed = folder("update");
+        EXPECT_EQ(fs::file_size(installed / ("game" + id + ".bin")),
+                  static_cast<std::uintmax_t>(game.bytes));
+        EXPECT_EQ(readFile(installed / ("game" + id) / "readme.txt"), "game " + id);
+        EXPECT_FALSE(fs::exists(installed / ("game" + id + ".zip")));
+    }
+    // The trace log stays in the folder Update was started from.
+    const std::string trace = readFile(folder("start") / "output.txt");
+    for (const Game& game : kGames) {
+        EXPECT_THAT(trace, HasSubstr(indexUrl(game) + "\r\n"));
+    }
+    EXPECT_FALSE(fs::exists(folder("update") / "output.txt"));
+}
+
+} // namespace
