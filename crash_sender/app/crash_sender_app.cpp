@@ -1,0 +1,39 @@
+#include "crash_sender_app.h"
+
+#include <utility>
+
+#include "crash_sender/ui/report_dialog.h"
+
+namespace crash_sender_app {
+
+std::string badCommandLineMessage(std::size_t fieldCount) {
+    return "LumCrashSender: the command line must be seven fields joined by '#' "
+           "(from#to#report file#delete flag#server#user#password), not " +
+           std::to_string(fieldCount) + "; nothing is sent.";
+}
+
+CLumCrashSenderApp::CLumCrashSenderApp(std::function<void()> quit, std::ostream& errors)
+    : m_quit(std::move(quit))
+    , m_errors(errors) {}
+
+CLumCrashSenderApp::~CLumCrashSenderApp() = default;
+
+bool CLumCrashSenderApp::InitInstance(std::string_view tail) {
+    if (!crash_sender::acceptCommandLine(m_inputs, tail)) {
+        m_errors << badCommandLineMessage(m_inputs.commandFields.size()) << '\n' << std::flush;
+        return false;
+    }
+    m_reportDialog = std::make_unique<crash_sender_ui::CLumCrashSenderDlg>(m_inputs);
+    QObject::connect(m_reportDialog.get(), &crash_sender_ui::CLumCrashSenderDlg::sendRequested,
+                     [this] { startSending(); });
+    QObject::connect(m_reportDialog.get(), &crash_sender_ui::CLumCrashSenderDlg::ended,
+                     [this] { m_quit(); });
+    m_reportDialog->show();
+    return true;
+}
+
+void CLumCrashSenderApp::startSending() {
+    (void)crash_sender::FillMailJob(m_inputs, m_reportDialog->description().toStdString());
+}
+
+} // namespace crash_sender_app

@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""Draws the report dialog's header picture (60 x 50, 8-bit RGB PNG).
+
+Run by hand after changing it (the PNG file is committed):
+    python3 crash_sender/ui/pictures/make_header.py crash_sender/ui/pictures
+
+Only the standard library is used. The picture is drawn on the band's white, so
+it needs no transparency: an envelope with a red warning disc on its corner.
+"""
+
+import struct
+import sys
+import zlib
+from pathlib import Path
+
+WIDTH, HEIGHT = 60, 50
+WHITE = (255, 255, 255)
+PAPER = (250, 246, 232)
+EDGE = (120, 96, 60)
+FLAP = (222, 208, 176)
+RED = (200, 32, 32)
+SAMPLES = 4  # supersampling per axis for soft edges
+
+
+def blend(a, b, t):
+    return tuple(round(x + (y - x) * t) for x, y in zip(a, b))
+
+
+def inside_triangle(px, py, a, b, c):
+    def side(p, q, r):
+        return (p[0] - r[0]) * (q[1] - r[1]) - (q[0] - r[0]) * (p[1] - r[1])
+
+    d1, d2, d3 = side((px, py), a, b), side((px, py), b, c), side((px, py), c, a)
+    negative = d1 < 0 or d2 < 0 or d3 < 0
+    positive = d1 > 0 or d2 > 0 or d3 > 0
+    return not (negative and positive)
+
+
+def colour_at(x, y):
+    """The colour of the point (x, y), in pixels from the top left corner."""
+    # The warning disc with its white bar and dot, over everything else.
+    cx, cy, radius = 45.0, 34.0, 11.0
+    if (x - cx) ** 2 + (y - cy) ** 2 <= radius**2:
+        if abs(x - cx) <= 1.6 and cy - 7.0 <= y <= cy + 2.0:
+            return WHITE
+        if (x - cx) ** 2 + (y - cy - 5.0) ** 2 <= 2.0**2:
+            return WHITE
+        return RED
+    # The envelope: a frame, its paper and the flap's two edges.
+    left, top, right, bottom = 4.0, 8.0, 50.0, 40.0
+    if not (left <= x <= right and top <= y <= bottom):
+        return WHITE
+    if x < left + 1.5 or x > right - 1.5 or y < top + 1.5 or y > bottom - 1.5:
+        return EDGE
+    middle = (left + right) / 2
+    apex = (middle, top + 18.0)
+    if inside_triangle(x, y, (left, top), (right, top), apex):
+        for end in ((left, top), (right, top)):
+            dx, dy = apex[0] - end[0], apex[1] - end[1]
+            distance = abs(dy * (x - end[0]) - dx * (y - end[1])) / (dx * dx + dy * dy) ** 0.5
+            if distance < 1.2:
+                return EDGE
+        return FLAP
+    return PAPER
+
+
+def pixel(x, y):
+    total = [0, 0, 0]
+    for sy in range(SAMPLES):
+        for sx in range(SAMPLES):
+            colour = colour_at(x + (sx + 0.5) / SAMPLES, y + (sy + 0.5) / SAMPLES)
+            total = [t + c for t, c in zip(total, colour)]
+    return tuple(round(t / SAMPLES**2) for t in total)
+
+
+def png(width, height, rows):
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    raw = b"".join(b"\0" + bytes(v for colour in row for v in colour) for row in rows)
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
+            + chunk(b"IEND", b""))
+
+
+def main():
+    folder = Path(sys.argv[1] if len(sys.argv) > 1 else ".")
+    rows = [[pixel(x, y) for x in range(WIDTH)] for y in range(HEIGHT)]
+    (folder / "report_header.png").write_bytes(png(WIDTH, HEIGHT, rows))
+
+
+if __name__ == "__main__":
+    main()
