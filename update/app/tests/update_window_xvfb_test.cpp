@@ -21,9 +21,9 @@
 #include "config_store/config_store.h"
 #include "platform/testing/test_files.h"
 #include "platform/testing/wait_until.h"
+#include "platform/testing/x_session.h"
 #include "tool_process.h"
 #include "update/engine/tests/http_test_servers.h"
-#include "x_session.h"
 #include "zip_writer.h"
 
 namespace {
@@ -183,7 +183,7 @@ protected:
 };
 
 TEST_F(UpdateWindowOnXvfbTest, ThreeGamesInstallWhileTheWindowShowsThemAndItEndsAfterTheLast) {
-    const update_app_test::XvfbServer x(folder("x"));
+    const platform::testing::XvfbServer x(folder("x"));
     ASSERT_FALSE(x.display().empty()) << readFile(folder("x") / "tool-stderr.txt");
     const ScopedEnvironment display("DISPLAY", x.display());
     const ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
@@ -198,13 +198,13 @@ TEST_F(UpdateWindowOnXvfbTest, ThreeGamesInstallWhileTheWindowShowsThemAndItEnds
     // The window, once its third row is in.
     const fs::path& tools = folder("tools");
     std::string window;
-    std::optional<update_app_test::WindowGeometry> geometry;
+    std::optional<platform::testing::WindowGeometry> geometry;
     const bool grown = platform::testing::waitUntil(
         [&] {
-            const auto windows = update_app_test::visibleWindowsOf(update.pid(), tools);
+            const auto windows = platform::testing::visibleWindowsOf(update.pid(), tools);
             window = windows.empty() ? "" : windows.front();
             geometry =
-                window.empty() ? std::nullopt : update_app_test::windowGeometry(window, tools);
+                window.empty() ? std::nullopt : platform::testing::windowGeometry(window, tools);
             if (geometry && geometry->height == kWindowHeight) {
                 return true;
             }
@@ -216,7 +216,7 @@ TEST_F(UpdateWindowOnXvfbTest, ThreeGamesInstallWhileTheWindowShowsThemAndItEnds
                        << "\n"
                        << readFile(folder("start") / "tool-stderr.txt");
     EXPECT_EQ(geometry->width, kWindowWidth);
-    EXPECT_THAT(update_app_test::windowName(window, tools), HasSubstr("自动更新程序"));
+    EXPECT_THAT(platform::testing::windowName(window, tools), HasSubstr("自动更新程序"));
 
     // Photographed once the first row's bar shows the download going on.
     fs::create_directories(SCREENSHOT_DIR);
@@ -226,7 +226,7 @@ TEST_F(UpdateWindowOnXvfbTest, ThreeGamesInstallWhileTheWindowShowsThemAndItEnds
     QImage shot;
     const bool seenDownloading = platform::testing::waitUntil(
         [&] {
-            if (update_app_test::grabScreen(shotPath, tools) &&
+            if (platform::testing::grabScreen(shotPath, tools) &&
                 shot.load(QString::fromStdString(shotPath.string())) &&
                 shot.size() == QSize(1024, 768) && barPixelsInRow(shot, frame, 0) > 0) {
                 return true;
