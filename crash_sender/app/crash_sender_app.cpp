@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "crash_sender/ui/progress_dialog.h"
 #include "crash_sender/ui/report_dialog.h"
 
 namespace crash_sender_app {
@@ -33,7 +34,15 @@ bool CLumCrashSenderApp::InitInstance(std::string_view tail) {
 }
 
 void CLumCrashSenderApp::startSending() {
-    (void)crash_sender::FillMailJob(m_inputs, m_reportDialog->description().toStdString());
+    crash_mail::MailJob job =
+        crash_sender::FillMailJob(m_inputs, m_reportDialog->description().toStdString());
+    crash_sender::ProgressDialogPorts ports;
+    // The end of a send closes the report dialog, as every end of the program
+    // does: its cleanup runs (again) and it quits.
+    ports.endProgram = [this] { m_reportDialog->closeReport(); };
+    m_progressDialog = std::make_unique<crash_sender::LumCrashMailSender>(m_inputs, std::move(job),
+                                                                          std::move(ports));
+    m_progressDialog->show();
 }
 
 } // namespace crash_sender_app

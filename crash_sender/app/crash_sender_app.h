@@ -8,6 +8,9 @@
 
 #include "crash_sender/report_inputs.h"
 
+namespace crash_sender {
+class LumCrashMailSender;
+}
 namespace crash_sender_ui {
 class CLumCrashSenderDlg;
 }
@@ -19,7 +22,8 @@ namespace crash_sender_app {
 std::string badCommandLineMessage(std::size_t fieldCount);
 
 // The crash sender's application object: checks the command line before any
-// window exists, then shows the report dialog and runs the send it asks for.
+// window exists, then shows the report dialog and, when the user sends, the
+// progress dialog, which starts the mail.
 // The program ends through `quit`, never because Qt saw its last window close:
 // sending hides the report dialog, and the progress dialog hides itself too.
 class CLumCrashSenderApp {
@@ -41,6 +45,8 @@ public:
 
     // The report dialog after a successful InitInstance; null before or without one.
     crash_sender_ui::CLumCrashSenderDlg* reportDialog() const { return m_reportDialog.get(); }
+    // The progress dialog once the user has sent the report; null before.
+    crash_sender::LumCrashMailSender* progressDialog() const { return m_progressDialog.get(); }
 
 private:
     void startSending();
@@ -49,6 +55,8 @@ private:
     std::ostream& m_errors;
     crash_sender::ReportInputs m_inputs;
     std::unique_ptr<crash_sender_ui::CLumCrashSenderDlg> m_reportDialog;
+    // Goes before the report dialog, whose close it may call while it ends.
+    std::unique_ptr<crash_sender::LumCrashMailSender> m_progressDialog;
 };
 
 } // namespace crash_sender_app

@@ -5,13 +5,17 @@
 #include <string>
 
 #include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "crash_sender/ui/progress_dialog.h"
 #include "crash_sender/ui/report_dialog.h"
 #include "platform/testing/test_files.h"
+#include "platform/testing/wait_until.h"
 
 namespace crash_sender_app {
 namespace {
@@ -83,7 +87,43 @@ TEST(CrashSenderStartUpTest, CloseButtonEndsTheProgramWithoutSending) {
         Qt::LeftButton);
     EXPECT_EQ(startUp.quits, 1);
     EXPECT_EQ(visibleWindows(), 0);
+    EXPECT_EQ(startUp.app.progressDialog(), nullptr);
     EXPECT_TRUE(std::filesystem::exists(report));
+}
+
+TEST(CrashSenderStartUpTest, SendSwapsTheDialogsAndAFailedSendEndsByTheUser) {
+    platform::testing::ScratchDirectory scratch;
+    const std::filesystem::path folder = scratch.path() / "report";
+    const std::filesystem::path report = folder / "crash.txt";
+    std::filesystem::create_directory(folder);
+    platform::testing::writeFile(report, "crash dump");
+    StartUp startUp;
+    // Nothing listens on port 9 of loopback: the mail fails at once.
+    ASSERT_TRUE(startUp.app.InitInstance("a@b#c@d#" + report.string() + "#1#127.0.0.1:9#u#p"));
+    auto* description =
+        startUp.app.reportDialog()->findChild<QPlainTextEdit*>(QStringLiteral("descriptionBox"));
+    QTest::keyClicks(description, QStringLiteral("it broke"));
+    QTest::keyClick(description, Qt::Key_Return);
+
+    EXPECT_FALSE(startUp.app.reportDialog()->isVisible());
+    crash_sender::LumCrashMailSender* progress = startUp.app.progressDialog();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->isVisible());
+    auto* status = progress->findChild<QLabel*>(QStringLiteral("statusLabel"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(platform::testing::waitUntil([&] {
+        QCoreApplication::processEvents();
+        return status->text() == QStringLiteral("邮件发送失败!");
+    }));
+    EXPECT_EQ(startUp.quits, 0); // a failure waits for the user
+    EXPECT_TRUE(std::filesystem::exists(report));
+
+    QTest::mouseClick(progress->findChild<QPushButton*>(QStringLiteral("cancelButton")),
+                      Qt::LeftButton);
+    EXPECT_EQ(startUp.quits, 1);
+    EXPECT_EQ(visibleWindows(), 0);
+    EXPECT_FALSE(std::filesystem::exists(report));
+    EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 } // namespace
