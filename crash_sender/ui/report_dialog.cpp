@@ -23,6 +23,9 @@ constexpr const char* kApology =
     "尊敬的用户,您好!我们的程序出现了错误,即将关闭,由此带来的不便,敬请谅解.为了更好得完善我们"
     "的产品,请将错误报告发送给我们,谢谢!";
 constexpr int kTitlePixelHeight = 24;
+// The dialog font's pixel height for the base units of the layout: 8 points at
+// 96 dots per inch.
+constexpr int kDialogFontPixelHeight = 11;
 
 template <typename Widget>
 Widget* place(Widget* widget, const char* name, DialogUnitRect rect) {
@@ -58,9 +61,19 @@ CLumCrashSenderDlg::CLumCrashSenderDlg(const crash_sender::ReportInputs& inputs,
     setWindowTitle(QString::fromUtf8(kCaption));
     setFixedSize(dialogUnitsToPixels(kReportDialog).size());
 
-    // The title's face on Windows builds was SimSun; where it is missing Qt picks
-    // a CJK face of its own, bold at the same pixel height.
-    m_titleFont.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体")});
+    // The template's places were drawn for Windows' narrow dialog faces; Linux's
+    // default DejaVu Sans is wider and cut the grey brand text.
+    QFont dialogFont = font();
+    dialogFont.setFamilies({QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma"),
+                            QStringLiteral("WenQuanYi Micro Hei")});
+    dialogFont.setPixelSize(kDialogFontPixelHeight);
+    setFont(dialogFont);
+
+    // The title's face on Windows builds was SimSun; where it is missing, a CJK
+    // face of Linux desktops of about its width, so that the centred title stays
+    // clear of the picture.
+    m_titleFont.setFamilies(
+        {QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("WenQuanYi Micro Hei")});
     m_titleFont.setPixelSize(kTitlePixelHeight);
     m_titleFont.setBold(true);
 

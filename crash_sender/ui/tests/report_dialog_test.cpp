@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFrame>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -86,6 +87,19 @@ TEST_F(ReportDialogTest, ShowsItsTextsAndTheSendButtonIsTheDefault) {
     EXPECT_EQ(child<QPushButton>("closeButton")->text(), QStringLiteral("关闭程序"));
     EXPECT_FALSE(child<QWidget>("brandLabel")->isEnabled());
     EXPECT_TRUE(m_dialog.description().isEmpty());
+}
+
+// Regression: with the desktop's larger default font the grey "KivCrashRpt" was
+// cut off at its template width; the dialog font is the 11-pixel one the
+// template's units stand for.
+TEST_F(ReportDialogTest, LabelsFitTheirPlacesInTheDialogFont) {
+    EXPECT_EQ(m_dialog.font().pixelSize(), 11);
+    for (const char* name : {"brandLabel", "descriptionLabel"}) {
+        const auto* shown = child<QLabel>(name);
+        ASSERT_NE(shown, nullptr);
+        // The ink, not the advance: the last letter's spacing may fall outside.
+        EXPECT_LT(shown->fontMetrics().boundingRect(shown->text()).right(), shown->width()) << name;
+    }
 }
 
 TEST_F(ReportDialogTest, PaintsTheWhiteBandWithPictureAndBoldTitle) {

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "config_store/config_store.h"
+#include "platform/testing/scoped_environment.h"
 #include "platform/testing/test_files.h"
 #include "platform/testing/wait_until.h"
 #include "platform/testing/x_session.h"
@@ -31,6 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using platform::testing::readFile;
+using platform::testing::ScopedEnvironment;
 using platform::testing::writeFile;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -55,32 +57,6 @@ struct Game {
 // The first game downloads long enough for the window to be found and
 // photographed while it does, on a loaded machine too.
 constexpr Game kGames[] = {{1, "一号", 320000}, {2, "二号", 80000}, {3, "三号", 80000}};
-
-// Sets an environment variable for the test and the programs it starts, and
-// puts the old value back.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::string& value)
-        : m_name(name) {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-        }
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment() {
-        if (m_old) {
-            ::setenv(m_name, m_old->c_str(), 1);
-        } else {
-            ::unsetenv(m_name);
-        }
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 // The share of the pixels in `area` of `shot` that are the caption's blue.
 double captionBlueShare(const QImage& shot, const QRect& area) {
