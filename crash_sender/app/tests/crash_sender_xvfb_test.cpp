@@ -146,23 +146,35 @@ protected:
 
     fs::path tools() const { return folder("tools"); }
 
+    // Starts LumCrashSender on the X server, with the aiosmtpd password
+    // `password`; its report dialog's window once it shows, or nothing when the
+    // X server or the program did not come up.
+    std::optional<Window> startSender(const std::string& password) {
+        if (m_x.display().empty()) {
+            return std::nullopt;
+        }
+        m_display.emplace("DISPLAY", m_x.display());
+        m_sender.emplace(LUM_CRASH_SENDER, std::vector<std::string>{commandLine(password)},
+                         folder("sender"));
+        return m_sender->started() ? windowOf(m_sender->pid(), kReportDialogSize) : std::nullopt;
+    }
+
     platform::testing::ScratchDirectory m_scratch;
     fs::path m_report = folder("report") / "lobby-crash-0731.dmp";
     PythonServer m_server{
         "aiosmtpd_server.py", {folder("mail").string()}, folder("mail") / "server.log"};
     const platform::testing::XvfbServer m_x{folder("x")};
+    const ScopedEnvironment m_platform{"QT_QPA_PLATFORM", "xcb"};
+    const ScopedEnvironment m_runtime{"XDG_RUNTIME_DIR", folder("runtime").string()};
+    std::optional<ScopedEnvironment> m_display;
+    // Stopped first, also when the test fails, while the X server still runs.
+    std::optional<ToolProcess> m_sender;
 };
 
 TEST_F(CrashSenderOnXvfbTest, TypedDescriptionIsMailedWithTheReportAndTheProgramEnds) {
-    ASSERT_FALSE(m_x.display().empty()) << readFile(folder("x") / "tool-stderr.txt");
-    const ScopedEnvironment display("DISPLAY", m_x.display());
-    const ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
-    const ScopedEnvironment runtime("XDG_RUNTIME_DIR", folder("runtime").string());
-    ToolProcess sender(LUM_CRASH_SENDER, {commandLine("pass")}, folder("sender"));
-    ASSERT_TRUE(sender.started());
-
-    const auto dialog = windowOf(sender.pid(), kReportDialogSize);
-    ASSERT_TRUE(dialog) << readFile(folder("sender") / "tool-stderr.txt");
+    const auto dialog = startSender("pass");
+    ASSERT_TRUE(dialog) << readFile(folder("x") / "tool-stderr.txt")
+                        << readFile(folder("sender") / "tool-stderr.txt");
     EXPECT_EQ(platform::testing::windowName(dialog->id, tools()), "错误报告");
     // A click puts the keyboard into the description box; then the user types.
     ASSERT_TRUE(clickAt(*dialog, kDescriptionBox.center()));
@@ -187,7 +199,7 @@ TEST_F(CrashSenderOnXvfbTest, TypedDescriptionIsMailedWithTheReportAndTheProgram
     const fs::path message = folder("mail") / "message-1.eml";
     ASSERT_TRUE(platform::testing::waitUntil([&] { return fs::exists(message); }, kWindowWait))
         << readFile(folder("sender") / "tool-stderr.txt");
-    const auto run = sender.wait(kEndSeconds);
+    const auto run = m_sender->wait(kEndSeconds);
     EXPECT_EQ(run.exitCode, 0) << run.stderrText;
 
     const auto fields = crash_mail::testing::readMessage(message, m_report);
@@ -200,19 +212,13 @@ TEST_F(CrashSenderOnXvfbTest, TypedDescriptionIsMailedWithTheReportAndTheProgram
 }
 
 TEST_F(CrashSenderOnXvfbTest, RefusedLoginBringsTheProgressDialogBackUntilTheUserEndsIt) {
-    ASSERT_FALSE(m_x.display().empty()) << readFile(folder("x") / "tool-stderr.txt");
-    const ScopedEnvironment display("DISPLAY", m_x.display());
-    const ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
-    const ScopedEnvironment runtime("XDG_RUNTIME_DIR", folder("runtime").string());
-    ToolProcess sender(LUM_CRASH_SENDER, {commandLine("wrong")}, folder("sender"));
-    ASSERT_TRUE(sender.started());
-
-    const auto dialog = windowOf(sender.pid(), kReportDialogSize);
-    ASSERT_TRUE(dialog) << readFile(folder("sender") / "tool-stderr.txt");
+    const auto dialog = startSender("wrong");
+    ASSERT_TRUE(dialog) << readFile(folder("x") / "tool-stderr.txt")
+                        << readFile(folder("sender") / "tool-stderr.txt");
     ASSERT_TRUE(clickAt(*dialog, kSendButtonCentre));
 
     // After the failure the progress dialog is in front with its bar full.
-    const auto progress = windowOf(sender.pid(), kProgressDialogSize);
+    const auto progress = windowOf(m_sender->pid(), kProgressDialogSize);
     ASSERT_TRUE(progress) << readFile(folder("sender") / "tool-stderr.txt");
     EXPECT_EQ(platform::testing::windowName(progress->id, tools()), "发送错误报告");
     const QRect bar = kProgressBar.translated(progress->frame.topLeft()).adjusted(3, 3, -3, -3);
@@ -224,12 +230,12 @@ TEST_F(CrashSenderOnXvfbTest, RefusedLoginBringsTheProgressDialogBackUntilTheUse
     ASSERT_FALSE(shot.isNull());
     EXPECT_GT(blueShare(shot, bar), 0.8) << "the bar is not full";
     EXPECT_GT(darkPixels(shot, list), 100) << "the list shows no lines";
-    EXPECT_TRUE(platform::testing::visibleWindowsOf(sender.pid(), tools()).size() == 1)
+    EXPECT_TRUE(platform::testing::visibleWindowsOf(m_sender->pid(), tools()).size() == 1)
         << "the report dialog stays hidden";
     EXPECT_FALSE(fs::exists(folder("mail") / "message-1.eml"));
 
     ASSERT_TRUE(clickAt(*progress, kCancelButtonCentre));
-    const auto run = sender.wait(kEndSeconds);
+    const auto run = m_sender->wait(kEndSeconds);
     EXPECT_EQ(run.exitCode, 0) << run.stderrText;
 }
 
