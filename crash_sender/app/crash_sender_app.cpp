@@ -13,24 +13,30 @@ std::string badCommandLineMessage(std::size_t fieldCount) {
            std::to_string(fieldCount) + "; nothing is sent.";
 }
 
-CLumCrashSenderApp::CLumCrashSenderApp(std::function<void()> quit, std::ostream& errors)
-    : m_quit(std::move(quit))
-    , m_errors(errors) {}
+std::optional<crash_sender::ReportInputs> acceptStartCommandLine(std::string_view tail,
+                                                                 std::ostream& errors) {
+    crash_sender::ReportInputs inputs;
+    if (!crash_sender::acceptCommandLine(inputs, tail)) {
+        errors << badCommandLineMessage(inputs.commandFields.size()) << '\n' << std::flush;
+        return std::nullopt;
+    }
+    return inputs;
+}
+
+CLumCrashSenderApp::CLumCrashSenderApp(crash_sender::ReportInputs inputs,
+                                       std::function<void()> quit)
+    : m_inputs(std::move(inputs))
+    , m_quit(std::move(quit)) {}
 
 CLumCrashSenderApp::~CLumCrashSenderApp() = default;
 
-bool CLumCrashSenderApp::InitInstance(std::string_view tail) {
-    if (!crash_sender::acceptCommandLine(m_inputs, tail)) {
-        m_errors << badCommandLineMessage(m_inputs.commandFields.size()) << '\n' << std::flush;
-        return false;
-    }
+void CLumCrashSenderApp::InitInstance() {
     m_reportDialog = std::make_unique<crash_sender_ui::CLumCrashSenderDlg>(m_inputs);
     QObject::connect(m_reportDialog.get(), &crash_sender_ui::CLumCrashSenderDlg::sendRequested,
                      [this] { startSending(); });
     QObject::connect(m_reportDialog.get(), &crash_sender_ui::CLumCrashSenderDlg::ended,
                      [this] { m_quit(); });
     m_reportDialog->show();
-    return true;
 }
 
 void CLumCrashSenderApp::startSending() {

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <span>
 #include <string>
+#include <utility>
 
 #include <QApplication>
 
@@ -14,11 +15,14 @@ int main(int argc, char** argv) {
     const std::string tail =
         crash_sender::commandLineTail(std::span<char* const>(argv + 1, argv + argc));
 
+    auto inputs = crash_sender_app::acceptStartCommandLine(tail, std::cerr);
+    if (!inputs) {
+        return 2; // the program's only exit status with a meaning: a bad command line
+    }
+
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    crash_sender_app::CLumCrashSenderApp app([] { QCoreApplication::quit(); }, std::cerr);
-    if (!app.InitInstance(tail)) {
-        return 2;
-    }
+    crash_sender_app::CLumCrashSenderApp app(std::move(*inputs), [] { QCoreApplication::quit(); });
+    app.InitInstance();
     return QApplication::exec();
 }

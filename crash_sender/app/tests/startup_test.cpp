@@ -1,8 +1,10 @@
 #include "crash_sender/app/crash_sender_app.h"
 
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QLabel>
@@ -14,17 +16,28 @@
 
 #include "crash_sender/ui/progress_dialog.h"
 #include "crash_sender/ui/report_dialog.h"
+#include "platform/testing/scoped_environment.h"
 #include "platform/testing/test_files.h"
 #include "platform/testing/wait_until.h"
+#include "tool_process.h"
 
 namespace crash_sender_app {
 namespace {
 
-// The application object with a quit that counts and an error stream to read.
+// The application object for an accepted command line, with a quit that counts.
 struct StartUp {
+    explicit StartUp(const std::string& tail) {
+        std::ostringstream errors;
+        auto inputs = acceptStartCommandLine(tail, errors);
+        EXPECT_TRUE(inputs) << errors.str();
+        EXPECT_TRUE(errors.str().empty());
+        app = std::make_unique<CLumCrashSenderApp>(inputs.value_or(crash_sender::ReportInputs{}),
+                                                   [this] { ++quits; });
+        app->InitInstance();
+    }
+
     int quits = 0;
-    std::ostringstream errors;
-    CLumCrashSenderApp app{[this] { ++quits; }, errors};
+    std::unique_ptr<CLumCrashSenderApp> app;
 };
 
 int visibleWindows() {
@@ -41,7 +54,7 @@ struct BadTail {
     std::size_t fields;
 };
 
-TEST(CrashSenderStartUpTest, BadCommandLineEndsAtOnceWithoutAWindow) {
+TEST(CrashSenderStartUpTest, BadCommandLineIsRefusedWithALineOnTheErrorStream) {
     const BadTail tails[] = {
         {"empty", "", 0},
         {"six fields", "a#b#c#d#e#f", 6},
@@ -51,25 +64,39 @@ TEST(CrashSenderStartUpTest, BadCommandLineEndsAtOnceWithoutAWindow) {
     };
     for (const BadTail& bad : tails) {
         SCOPED_TRACE(bad.name);
-        StartUp startUp;
-        EXPECT_FALSE(startUp.app.InitInstance(bad.tail));
-        EXPECT_EQ(startUp.app.reportDialog(), nullptr);
-        EXPECT_EQ(visibleWindows(), 0);
-        EXPECT_EQ(startUp.errors.str(), badCommandLineMessage(bad.fields) + "\n");
-        EXPECT_NE(startUp.errors.str().find("seven fields"), std::string::npos);
-        EXPECT_EQ(startUp.quits, 0); // there is no event loop to quit
+        std::ostringstream errors;
+        EXPECT_FALSE(acceptStartCommandLine(bad.tail, errors));
+        EXPECT_EQ(errors.str(), badCommandLineMessage(bad.fields) + "\n");
+        EXPECT_NE(errors.str().find("seven fields"), std::string::npos);
+    }
+}
+
+// The program itself: a bad command line ends it at once, with the line on its
+// error stream and exit status 2. Regression: it made its QApplication first, so
+// without a display Qt aborted it instead; the X display here does not exist.
+TEST(CrashSenderStartUpTest, ProgramWithABadCommandLineEndsAtOnceWithoutADisplay) {
+    const platform::testing::ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
+    const platform::testing::ScopedEnvironment display("DISPLAY", ":4242");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::size_t fields; // arguments are joined by a blank: "d e" is one field
+    };
+    const Case cases[] = {{{}, 0}, {{"a#b#c"}, 3}, {{"a#b#c#d", "e#f#g#h#i"}, 8}};
+    for (const Case& bad : cases) {
+        platform::testing::ScratchDirectory scratch;
+        const auto run = update_tool_test::runTool(LUM_CRASH_SENDER, bad.arguments, scratch.path());
+        EXPECT_EQ(run.exitCode, 2) << run.stderrText;
+        EXPECT_EQ(run.stderrText, badCommandLineMessage(bad.fields) + "\n");
     }
 }
 
 TEST(CrashSenderStartUpTest, SevenFieldsShowTheReportDialog) {
     for (const char* tail : {"a#b#c#d#e#f#g", "a#b#c#d#e#f#g#"}) {
         SCOPED_TRACE(tail);
-        StartUp startUp;
-        EXPECT_TRUE(startUp.app.InitInstance(tail));
-        ASSERT_NE(startUp.app.reportDialog(), nullptr);
-        EXPECT_TRUE(startUp.app.reportDialog()->isVisible());
+        StartUp startUp(tail);
+        ASSERT_NE(startUp.app->reportDialog(), nullptr);
+        EXPECT_TRUE(startUp.app->reportDialog()->isVisible());
         EXPECT_EQ(visibleWindows(), 1);
-        EXPECT_TRUE(startUp.errors.str().empty());
         EXPECT_EQ(startUp.quits, 0);
     }
 }
@@ -78,16 +105,15 @@ TEST(CrashSenderStartUpTest, CloseButtonEndsTheProgramWithoutSending) {
     platform::testing::ScratchDirectory scratch;
     const std::filesystem::path report = scratch.path() / "crash.txt";
     platform::testing::writeFile(report, "crash dump");
-    StartUp startUp;
     // Delete flag 0: the report stays. Nothing listens on port 9 of loopback, so a
     // send would show as a progress window, which must not appear.
-    ASSERT_TRUE(startUp.app.InitInstance("a@b#c@d#" + report.string() + "#0#127.0.0.1:9#u#p"));
+    StartUp startUp("a@b#c@d#" + report.string() + "#0#127.0.0.1:9#u#p");
     QTest::mouseClick(
-        startUp.app.reportDialog()->findChild<QPushButton*>(QStringLiteral("closeButton")),
+        startUp.app->reportDialog()->findChild<QPushButton*>(QStringLiteral("closeButton")),
         Qt::LeftButton);
     EXPECT_EQ(startUp.quits, 1);
     EXPECT_EQ(visibleWindows(), 0);
-    EXPECT_EQ(startUp.app.progressDialog(), nullptr);
+    EXPECT_EQ(startUp.app->progressDialog(), nullptr);
     EXPECT_TRUE(std::filesystem::exists(report));
 }
 
@@ -97,16 +123,15 @@ TEST(CrashSenderStartUpTest, SendSwapsTheDialogsAndAFailedSendEndsByTheUser) {
     const std::filesystem::path report = folder / "crash.txt";
     std::filesystem::create_directory(folder);
     platform::testing::writeFile(report, "crash dump");
-    StartUp startUp;
     // Nothing listens on port 9 of loopback: the mail fails at once.
-    ASSERT_TRUE(startUp.app.InitInstance("a@b#c@d#" + report.string() + "#1#127.0.0.1:9#u#p"));
+    StartUp startUp("a@b#c@d#" + report.string() + "#1#127.0.0.1:9#u#p");
     auto* description =
-        startUp.app.reportDialog()->findChild<QPlainTextEdit*>(QStringLiteral("descriptionBox"));
+        startUp.app->reportDialog()->findChild<QPlainTextEdit*>(QStringLiteral("descriptionBox"));
     QTest::keyClicks(description, QStringLiteral("it broke"));
     QTest::keyClick(description, Qt::Key_Return);
 
-    EXPECT_FALSE(startUp.app.reportDialog()->isVisible());
-    crash_sender::LumCrashMailSender* progress = startUp.app.progressDialog();
+    EXPECT_FALSE(startUp.app->reportDialog()->isVisible());
+    crash_sender::LumCrashMailSender* progress = startUp.app->progressDialog();
     ASSERT_NE(progress, nullptr);
     EXPECT_TRUE(progress->isVisible());
     auto* status = progress->findChild<QLabel*>(QStringLiteral("statusLabel"));
