@@ -50,7 +50,9 @@ std::shared_ptr<crash_mail::SendStatus> openOnOwnStatus(ProgressRig& rig,
 TEST(ProgressDialog, HasTheSizeOfItsDialogUnitsAndGreetsFromTheTray) {
     ProgressRig rig;
     openOnOwnStatus(rig);
+    // Base units of 6 x 13 pixels, rounded as MulDiv rounds: 7, 94, 50, 14 units.
     EXPECT_EQ(rig.dialog().size(), QSize(399, 180));
+    EXPECT_EQ(rig.cancelButton().geometry(), QRect(11, 153, 75, 23));
     EXPECT_EQ(rig.dialog().windowTitle(), QStringLiteral("发送错误报告"));
     EXPECT_EQ(rig.label().text(), kSendingLabel);
     EXPECT_EQ(rig.cancelButton().text(), QStringLiteral("取消发送"));
