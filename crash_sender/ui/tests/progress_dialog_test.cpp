@@ -65,6 +65,22 @@ TEST(ProgressDialog, HasTheSizeOfItsDialogUnitsAndGreetsFromTheTray) {
     EXPECT_TRUE(rig.timer("hideTimer").isActive());
 }
 
+// The constructor the program uses: the desktop's tray (none headless), the real
+// supervisor, and a failure that stays in front.
+TEST(ProgressDialog, DefaultPortsWithoutATrayShowTheFailure) {
+    crash_mail::testing::ScratchDirectory scratch;
+    ReportInputs inputs;
+    ASSERT_TRUE(acceptCommandLine(
+        inputs, "a@b.test#c@d.test#" + (scratch.path() / "report.dmp").string() + "#0#127.0.0.1:" +
+                    std::to_string(crash_mail::testing::unusedPort()) + "#user#password"));
+    LumCrashMailSender dialog(inputs, FillMailJob(inputs, "description"));
+    dialog.show();
+    const auto* label = dialog.findChild<QLabel*>(QStringLiteral("statusLabel"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label->text() == kFailedLabel; }, 15'000));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.findChild<QTimer*>(QStringLiteral("hideTimer"))->isActive());
+}
+
 TEST(ProgressDialog, FailedMailShowsTheLinesAndWaitsForTheUser) {
     ProgressRig rig;
     rig.startWithScript(
