@@ -16,7 +16,9 @@ constexpr int kVerdictFailed = 1;
 // for its end and posts the final marker through `status` (StatusMarker::kSuccess
 // when the worker's result is kMailSent, StatusMarker::kFailure otherwise, also when
 // no worker thread could be started), amount 0, relative. Then sets the status's
-// result to the verdict and returns it (kVerdictSent or kVerdictFailed).
+// result to the verdict and returns it (kVerdictSent or kVerdictFailed); whoever
+// polls the status takes the verdict from the marker, as the result may still be
+// the worker's when the marker arrives.
 int SendSupervisor(std::shared_ptr<const crash_mail::MailJob> job,
                    std::shared_ptr<crash_mail::SendStatus> status);
 

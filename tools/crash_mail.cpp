@@ -39,15 +39,18 @@ struct Options {
     std::string fields;
 };
 
-// Prints the lines posted since the last call; true once the final marker was among them.
-bool printLines(crash_mail::SendStatus& status) {
+// Prints the lines posted since the last call. Returns the final marker when it was
+// among them, StatusMarker::kNone otherwise.
+crash_mail::StatusMarker printLines(crash_mail::SendStatus& status) {
     const auto update = status.TakeStatus();
     for (const auto& line : update.lines) {
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
     }
     std::fflush(stdout);
-    return std::any_of(update.markers.begin(), update.markers.end(), crash_sender::isFinalMarker);
+    const auto last =
+        std::find_if(update.markers.begin(), update.markers.end(), crash_sender::isFinalMarker);
+    return last == update.markers.end() ? crash_mail::StatusMarker::kNone : *last;
 }
 
 // Sends through the supervisor as the progress dialog does, showing the lines as
@@ -55,10 +58,12 @@ bool printLines(crash_mail::SendStatus& status) {
 bool sendAndShow(std::shared_ptr<const crash_mail::MailJob> job,
                  const std::shared_ptr<crash_mail::SendStatus>& status) {
     crash_sender::StartSendSupervisor(std::move(job), status);
-    while (!printLines(*status)) {
+    // The marker, not the result: the supervisor sets the result only after posting it.
+    auto verdict = crash_mail::StatusMarker::kNone;
+    while ((verdict = printLines(*status)) == crash_mail::StatusMarker::kNone) {
         std::this_thread::sleep_for(kPollPeriod);
     }
-    return status->result() == crash_sender::kVerdictSent;
+    return verdict == crash_mail::StatusMarker::kSuccess;
 }
 
 } // namespace

@@ -19,7 +19,7 @@ public:
         m_icon.setIcon(icon);
         m_icon.setToolTip(tip);
         QObject::connect(
-            &m_icon, &QSystemTrayIcon::activated,
+            &m_icon, &QSystemTrayIcon::activated, &m_icon,
             [onLeftClick = std::move(onLeftClick)](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger) {
                     onLeftClick();

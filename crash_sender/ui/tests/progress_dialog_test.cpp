@@ -13,6 +13,15 @@
 #include "progress_rig.h"
 #include "smtp_dialogue.h"
 
+// Qt 6.4 paints and frees through its own thread pool, locking with futexes inside
+// Qt; the system's Qt is not built with ThreadSanitizer, so it sees none of that
+// locking and reports races whose both sides are Qt's. Only those are left out: the
+// send's threads meet this suite's code only through SendStatus, whose races the
+// supervisor's and the status channel's suites would report without suppressions.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libQt6Core.so.6\nrace:libQt6Gui.so.6\n";
+}
+
 namespace crash_sender::testing {
 namespace {
 
@@ -50,7 +59,9 @@ std::shared_ptr<crash_mail::SendStatus> openOnOwnStatus(ProgressRig& rig,
 TEST(ProgressDialog, HasTheSizeOfItsDialogUnitsAndGreetsFromTheTray) {
     ProgressRig rig;
     openOnOwnStatus(rig);
+    // Base units of 6 x 13 pixels, rounded as MulDiv rounds: 7, 94, 50, 14 units.
     EXPECT_EQ(rig.dialog().size(), QSize(399, 180));
+    EXPECT_EQ(rig.cancelButton().geometry(), QRect(11, 153, 75, 23));
     EXPECT_EQ(rig.dialog().windowTitle(), QStringLiteral("发送错误报告"));
     EXPECT_EQ(rig.label().text(), kSendingLabel);
     EXPECT_EQ(rig.cancelButton().text(), QStringLiteral("取消发送"));
@@ -61,6 +72,22 @@ TEST(ProgressDialog, HasTheSizeOfItsDialogUnitsAndGreetsFromTheTray) {
     EXPECT_EQ(rig.tray->balloonSeconds, 5);
     EXPECT_EQ(rig.timer("pollTimer").interval(), 200);
     EXPECT_TRUE(rig.timer("hideTimer").isActive());
+}
+
+// The constructor the program uses: the desktop's tray (none headless), the real
+// supervisor, and a failure that stays in front.
+TEST(ProgressDialog, DefaultPortsWithoutATrayShowTheFailure) {
+    crash_mail::testing::ScratchDirectory scratch;
+    ReportInputs inputs;
+    ASSERT_TRUE(acceptCommandLine(
+        inputs, "a@b.test#c@d.test#" + (scratch.path() / "report.dmp").string() + "#0#127.0.0.1:" +
+                    std::to_string(crash_mail::testing::unusedPort()) + "#user#password"));
+    LumCrashMailSender dialog(inputs, FillMailJob(inputs, "description"));
+    dialog.show();
+    const auto* label = dialog.findChild<QLabel*>(QStringLiteral("statusLabel"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label->text() == kFailedLabel; }, 15'000));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.findChild<QTimer*>(QStringLiteral("hideTimer"))->isActive());
 }
 
 TEST(ProgressDialog, FailedMailShowsTheLinesAndWaitsForTheUser) {
