@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include <QApplication>
+
+#include "crash_sender/ui/application_icon.h"
 #include "crash_sender/ui/progress_dialog.h"
 #include "crash_sender/ui/report_dialog.h"
 
@@ -31,6 +34,8 @@ CLumCrashSenderApp::CLumCrashSenderApp(crash_sender::ReportInputs inputs,
 CLumCrashSenderApp::~CLumCrashSenderApp() = default;
 
 void CLumCrashSenderApp::InitInstance() {
+    // Every window takes it, and so does the notification-area icon.
+    QApplication::setWindowIcon(crash_sender_ui::applicationIcon());
     m_reportDialog = std::make_unique<crash_sender_ui::CLumCrashSenderDlg>(m_inputs);
     QObject::connect(m_reportDialog.get(), &crash_sender_ui::CLumCrashSenderDlg::sendRequested,
                      [this] { startSending(); });

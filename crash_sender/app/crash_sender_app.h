@@ -44,8 +44,8 @@ public:
     CLumCrashSenderApp(const CLumCrashSenderApp&) = delete;
     CLumCrashSenderApp& operator=(const CLumCrashSenderApp&) = delete;
 
-    // Shows the report dialog; the program then runs its event loop until `quit`.
-    // GUI thread, once, with the QApplication made.
+    // Sets the application's icon and shows the report dialog; the program then runs its event loop
+    // until `quit`. GUI thread, once, with the QApplication made.
     void InitInstance();
 
     // The report dialog after InitInstance; null before.

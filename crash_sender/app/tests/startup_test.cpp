@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -97,6 +99,13 @@ TEST(CrashSenderStartUpTest, SevenFieldsShowTheReportDialog) {
         ASSERT_NE(startUp.app->reportDialog(), nullptr);
         EXPECT_TRUE(startUp.app->reportDialog()->isVisible());
         EXPECT_EQ(visibleWindows(), 1);
+        // The icon of the windows and the tray, in the four sizes of the Windows build.
+        const QIcon icon = startUp.app->reportDialog()->windowIcon();
+        EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}}));
+        const QImage big = icon.pixmap(QSize(48, 48)).toImage();
+        EXPECT_EQ(big.pixelColor(0, 0).alpha(), 0);   // transparent around the drawing
+        EXPECT_GT(big.pixelColor(32, 27).red(), 150); // the red warning disc
+        EXPECT_LT(big.pixelColor(32, 27).green(), 80);
         EXPECT_EQ(startUp.quits, 0);
     }
 }

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Draws the report dialog's header picture (60 x 50, 8-bit RGB PNG).
+"""Draws the report dialog's header picture (60 x 50, 8-bit RGB PNG) and the
+program's icon in 48, 32, 24 and 16 pixels (the same drawing, square, with an
+alpha channel).
 
-Run by hand after changing it (the PNG file is committed):
+Run by hand after changing them (the PNG files are committed):
     python3 crash_sender/ui/pictures/make_header.py crash_sender/ui/pictures
 
-Only the standard library is used. The picture is drawn on the band's white, so
-it needs no transparency: an envelope with a red warning disc on its corner.
+Only the standard library is used. The header picture is drawn on the band's
+white, so it needs no transparency: an envelope with a red warning disc on its
+corner. The icons leave out the white around it.
 """
 
 import struct
@@ -64,13 +67,29 @@ def colour_at(x, y):
     return PAPER
 
 
-def pixel(x, y):
-    total = [0, 0, 0]
+def pixel(x, y, scale=1.0, top=0.0, alpha=False):
+    """The pixel (x, y) of a picture that shows the drawing `scale` times its size,
+    from the drawing's row `top`; with `alpha`, the white around it is transparent."""
+    total = [0, 0, 0, 0]
     for sy in range(SAMPLES):
         for sx in range(SAMPLES):
-            colour = colour_at(x + (sx + 0.5) / SAMPLES, y + (sy + 0.5) / SAMPLES)
-            total = [t + c for t, c in zip(total, colour)]
-    return tuple(round(t / SAMPLES**2) for t in total)
+            point = ((x + (sx + 0.5) / SAMPLES) / scale, top + (y + (sy + 0.5) / SAMPLES) / scale)
+            colour = colour_at(*point)
+            if alpha and colour == WHITE and not near_drawing(*point):
+                continue
+            total = [t + c for t, c in zip(total, colour + (255,))]
+    samples = SAMPLES**2
+    if not alpha:
+        return tuple(round(t / samples) for t in total[:3])
+    covered = total[3] / 255
+    if covered == 0:
+        return (0, 0, 0, 0)
+    return tuple(round(t / covered) for t in total[:3]) + (round(total[3] / samples),)
+
+
+def near_drawing(x, y):
+    """Inside the envelope or the disc: the white of the disc's bar and dot stays."""
+    return (4.0 <= x <= 50.0 and 8.0 <= y <= 40.0) or (x - 45.0) ** 2 + (y - 34.0) ** 2 <= 121.0
 
 
 def png(width, height, rows):
@@ -79,7 +98,8 @@ def png(width, height, rows):
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
 
     raw = b"".join(b"\0" + bytes(v for colour in row for v in colour) for row in rows)
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    colour_type = 6 if len(rows[0][0]) == 4 else 2  # RGBA or RGB
+    header = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
             + chunk(b"IEND", b""))
 
@@ -88,6 +108,12 @@ def main():
     folder = Path(sys.argv[1] if len(sys.argv) > 1 else ".")
     rows = [[pixel(x, y) for x in range(WIDTH)] for y in range(HEIGHT)]
     (folder / "report_header.png").write_bytes(png(WIDTH, HEIGHT, rows))
+    # The icons show the drawing's square from x 2 to 58 and y 4 to 60.
+    for size in (16, 24, 32, 48):
+        scale = size / 56.0
+        rows = [[pixel(x + 2 * scale, y, scale, 4.0, alpha=True) for x in range(size)]
+                for y in range(size)]
+        (folder / f"application_icon_{size}.png").write_bytes(png(size, size, rows))
 
 
 if __name__ == "__main__":
