@@ -1,14 +1,15 @@
 // crash-mail: sends a crash report as the crash sender does, without its windows.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "command_line.h"
-#include "crash_sender/mail/mail_worker.h"
-#include "crash_sender/mail/smtp_send_mail.h"
-#include "crash_sender/mail/status_text.h"
+#include "crash_sender/mail/mail_job.h"
 #include "crash_sender/report_cleanup.h"
 #include "crash_sender/report_inputs.h"
+#include "crash_sender/send_supervisor.h"
 #include "platform/termination_signals.h"
 
 namespace {
@@ -38,30 +39,31 @@ struct Options {
     std::string fields;
 };
 
-void printLines(crash_mail::SendStatus& status) {
-    for (const auto& line : status.TakeStatus().lines) {
+// Prints the lines posted since the last call. Returns the final marker when it was
+// among them, StatusMarker::kNone otherwise.
+crash_mail::StatusMarker printLines(crash_mail::SendStatus& status) {
+    const auto update = status.TakeStatus();
+    for (const auto& line : update.lines) {
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
     }
     std::fflush(stdout);
+    const auto last =
+        std::find_if(update.markers.begin(), update.markers.end(), crash_sender::isFinalMarker);
+    return last == update.markers.end() ? crash_mail::StatusMarker::kNone : *last;
 }
 
-// Plays the supervisor's part: starts the worker, shows its lines as they come and
-// turns the result into the final marker.
+// Sends through the supervisor as the progress dialog does, showing the lines as
+// they come until the final marker. True when the mail was sent.
 bool sendAndShow(std::shared_ptr<const crash_mail::MailJob> job,
                  const std::shared_ptr<crash_mail::SendStatus>& status) {
-    bool sent = false;
-    if (crash_mail::StartMailWorker(std::move(job), status) == crash_mail::kWorkerStarted) {
-        for (bool finished = false; !finished;) {
-            finished = status->waitWorkerFinishedFor(kPollPeriod);
-            printLines(*status);
-        }
-        sent = status->result() == crash_mail::kMailSent;
+    crash_sender::StartSendSupervisor(std::move(job), status);
+    // The marker, not the result: the supervisor sets the result only after posting it.
+    auto verdict = crash_mail::StatusMarker::kNone;
+    while ((verdict = printLines(*status)) == crash_mail::StatusMarker::kNone) {
+        std::this_thread::sleep_for(kPollPeriod);
     }
-    status->PostStatus(sent ? crash_mail::kSuccessMarker : crash_mail::kFailureMarker, 0, true);
-    status->setResult(sent ? 0 : 1);
-    printLines(*status);
-    return sent;
+    return verdict == crash_mail::StatusMarker::kSuccess;
 }
 
 } // namespace
@@ -95,7 +97,7 @@ int main(int argc, char** argv) {
     // one after another on the signal thread, so the marker is posted once.
     const platform::TerminationSignals signals([status](int) {
         if (!status->cancelRequested()) {
-            status->PostStatus(crash_mail::kCancelMarker, 0, true);
+            status->PostMarker(crash_mail::StatusMarker::kCancelled, 0, true);
             status->requestCancel();
         }
     });

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "status_text.h"
+
 namespace crash_mail {
 namespace {
 
@@ -11,8 +13,17 @@ constexpr int kFullProgress = 100;
 } // namespace
 
 void SendStatus::PostStatus(std::string_view text, int amount, bool relative) {
+    post(text, StatusMarker::kNone, amount, relative);
+}
+
+void SendStatus::PostMarker(StatusMarker marker, int amount, bool relative) {
+    post(markerText(marker), marker, amount, relative);
+}
+
+void SendStatus::post(std::string_view text, StatusMarker marker, int amount, bool relative) {
     const std::lock_guard lock(m_lock);
     m_lines.emplace_back(text);
+    m_markers.push_back(marker);
     if (relative) {
         // Widened so that no amount can overflow the sum.
         const long long sum = static_cast<long long>(m_progress) + amount;
@@ -26,6 +37,7 @@ StatusUpdate SendStatus::TakeStatus() {
     const std::lock_guard lock(m_lock);
     StatusUpdate update;
     update.lines = std::exchange(m_lines, {});
+    update.markers = std::exchange(m_markers, {});
     update.progress = m_progress;
     return update;
 }

@@ -13,10 +13,22 @@ namespace crash_mail {
 // `result` before any worker ran.
 constexpr int kNoResult = -1;
 
+// The markers that steer the progress display. They travel beside the status
+// lines, never inside them, so that no text a server sends can pass for one.
+enum class StatusMarker {
+    kNone,               // a plain status line
+    kSendingAttachments, // the worker starts sending the attachments
+    kSuccess,            // the supervisor's verdict: the mail was sent
+    kFailure,            // the supervisor's verdict: the mail was not sent
+    kCancelled,          // the user asked to cancel
+};
+
 // What TakeStatus hands the progress display: the lines posted since the last call,
-// oldest first, and the current percentage.
+// oldest first, `markers[i]` telling what `lines[i]` is, and the current percentage.
+// A marker's line is the marker's text (markerText).
 struct StatusUpdate {
     std::vector<std::string> lines;
+    std::vector<StatusMarker> markers;
     int progress = 0;
 };
 
@@ -34,7 +46,11 @@ public:
 
     // Appends `text` to the lines. With `relative` adds `amount` to the percentage,
     // which stops at 100; otherwise sets it to `amount`.
+    // The line is a plain one (StatusMarker::kNone), whatever its text says.
     void PostStatus(std::string_view text, int amount, bool relative);
+
+    // Posts `marker` as PostStatus posts a line, its text being markerText(marker).
+    void PostMarker(StatusMarker marker, int amount, bool relative);
 
     // Moves every line posted so far out of the channel and reads the percentage.
     StatusUpdate TakeStatus();
@@ -59,9 +75,12 @@ public:
     bool waitWorkerFinishedFor(std::chrono::milliseconds timeout);
 
 private:
+    void post(std::string_view text, StatusMarker marker, int amount, bool relative);
+
     mutable std::mutex m_lock;
     std::condition_variable m_workerStateChanged;
     std::vector<std::string> m_lines;
+    std::vector<StatusMarker> m_markers;
     int m_progress = 0;
     int m_result = kNoResult;
     bool m_workerStarted = false;

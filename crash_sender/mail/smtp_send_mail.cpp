@@ -92,7 +92,7 @@ public:
             return kMailFailed;
         }
         post(kSendingAttachments, 15);
-        post(kAttachmentsMarker, 16);
+        m_status.PostMarker(StatusMarker::kSendingAttachments, 16, true);
         for (const auto& path : job.attachments) {
             if (!attachment(path, boundary)) {
                 return kMailFailed;

@@ -21,6 +21,22 @@ std::string attachmentUnreadableLine(std::string_view path) {
     return "附件 " + AnsiToUtf8(path) + " BASE64编码错误";
 }
 
+std::string_view markerText(StatusMarker marker) {
+    switch (marker) {
+    case StatusMarker::kNone:
+        return {};
+    case StatusMarker::kSendingAttachments:
+        return kAttachmentsMarker;
+    case StatusMarker::kSuccess:
+        return kSuccessMarker;
+    case StatusMarker::kFailure:
+        return kFailureMarker;
+    case StatusMarker::kCancelled:
+        return kCancelMarker;
+    }
+    return {};
+}
+
 std::string endLine(int result) {
     return "发送数据错误: " + std::to_string(result) + "。";
 }

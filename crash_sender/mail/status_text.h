@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "send_status.h"
+
 namespace crash_mail {
 
 // The status lines and markers of a crash mail, in the order in which they can
@@ -34,6 +36,10 @@ constexpr std::string_view kMailBroken = "出现了严重的错误。";
 constexpr std::string_view kSuccessMarker = "[status_success]";
 constexpr std::string_view kFailureMarker = "[status_failed]";
 constexpr std::string_view kCancelMarker = "[cancelled_by_user]";
+
+// The line that shows `marker` in the list: one of the texts above, empty for
+// StatusMarker::kNone.
+std::string_view markerText(StatusMarker marker);
 
 // The server field cannot be read: empty host, a port outside 1 to 65535, or
 // unbalanced brackets.

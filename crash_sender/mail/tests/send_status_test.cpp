@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "crash_sender/mail/status_text.h"
+
 namespace crash_mail {
 namespace {
 
@@ -25,6 +27,28 @@ TEST(SendStatus, TakeMovesTheLinesOutInOrder) {
     status.PostStatus("second", 0, true);
     EXPECT_EQ(status.TakeStatus().lines, (std::vector<std::string>{"first", "second"}));
     EXPECT_TRUE(status.TakeStatus().lines.empty());
+}
+
+// Regression: markers were told from lines by their text, so any line that read as
+// one (a server's reply, in any letter case) steered the display.
+TEST(SendStatus, OnlyPostedMarkersAreMarkers) {
+    SendStatus status;
+    status.PostStatus(kSuccessMarker, 0, true);
+    status.PostStatus("[STATUS_FAILED]", 0, true);
+    status.PostMarker(StatusMarker::kSendingAttachments, 30, true);
+    status.PostMarker(StatusMarker::kCancelled, 0, true);
+    status.PostMarker(StatusMarker::kFailure, 5, false);
+    const auto update = status.TakeStatus();
+    EXPECT_EQ(update.lines,
+              (std::vector<std::string>{std::string(kSuccessMarker), "[STATUS_FAILED]",
+                                        std::string(kAttachmentsMarker), std::string(kCancelMarker),
+                                        std::string(kFailureMarker)}));
+    EXPECT_EQ(update.markers,
+              (std::vector<StatusMarker>{StatusMarker::kNone, StatusMarker::kNone,
+                                         StatusMarker::kSendingAttachments,
+                                         StatusMarker::kCancelled, StatusMarker::kFailure}));
+    EXPECT_EQ(update.progress, 5);
+    EXPECT_TRUE(status.TakeStatus().markers.empty());
 }
 
 TEST(SendStatus, CancellationStaysRequested) {

@@ -19,11 +19,12 @@
 #include <gtest/gtest.h>
 
 #include "config_store/config_store.h"
+#include "platform/testing/scoped_environment.h"
 #include "platform/testing/test_files.h"
 #include "platform/testing/wait_until.h"
+#include "platform/testing/x_session.h"
 #include "tool_process.h"
 #include "update/engine/tests/http_test_servers.h"
-#include "x_session.h"
 #include "zip_writer.h"
 
 namespace {
@@ -31,6 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using platform::testing::readFile;
+using platform::testing::ScopedEnvironment;
 using platform::testing::writeFile;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -55,32 +57,6 @@ struct Game {
 // The first game downloads long enough for the window to be found and
 // photographed while it does, on a loaded machine too.
 constexpr Game kGames[] = {{1, "一号", 320000}, {2, "二号", 80000}, {3, "三号", 80000}};
-
-// Sets an environment variable for the test and the programs it starts, and
-// puts the old value back.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::string& value)
-        : m_name(name) {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-        }
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment() {
-        if (m_old) {
-            ::setenv(m_name, m_old->c_str(), 1);
-        } else {
-            ::unsetenv(m_name);
-        }
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 // The share of the pixels in `area` of `shot` that are the caption's blue.
 double captionBlueShare(const QImage& shot, const QRect& area) {
@@ -183,7 +159,7 @@ protected:
 };
 
 TEST_F(UpdateWindowOnXvfbTest, ThreeGamesInstallWhileTheWindowShowsThemAndItEndsAfterTheLast) {
-    const update_app_test::XvfbServer x(folder("x"));
+    const platform::testing::XvfbServer x(folder("x"));
     ASSERT_FALSE(x.display().empty()) << readFile(folder("x") / "tool-stderr.txt");
     const ScopedEnvironment display("DISPLAY", x.display());
     const ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
@@ -198,13 +174,13 @@ TEST_F(UpdateWindowOnXvfbTest, ThreeGamesInstallWhileTheWindowShowsThemAndItEnds
     // The window, once its third row is in.
     const fs::path& tools = folder("tools");
     std::string window;
-    std::optional<update_app_test::WindowGeometry> geometry;
+    std::optional<platform::testing::WindowGeometry> geometry;
     const bool grown = platform::testing::waitUntil(
         [&] {
-            const auto windows = update_app_test::visibleWindowsOf(update.pid(), tools);
+            const auto windows = platform::testing::visibleWindowsOf(update.pid(), tools);
             window = windows.empty() ? "" : windows.front();
             geometry =
-                window.empty() ? std::nullopt : update_app_test::windowGeometry(window, tools);
+                window.empty() ? std::nullopt : platform::testing::windowGeometry(window, tools);
             if (geometry && geometry->height == kWindowHeight) {
                 return true;
             }
@@ -216,7 +192,7 @@ TEST_F(UpdateWindowOnXvfbTest, ThreeGamesInstallWhileTheWindowShowsThemAndItEnds
                        << "\n"
                        << readFile(folder("start") / "tool-stderr.txt");
     EXPECT_EQ(geometry->width, kWindowWidth);
-    EXPECT_THAT(update_app_test::windowName(window, tools), HasSubstr("自动更新程序"));
+    EXPECT_THAT(platform::testing::windowName(window, tools), HasSubstr("自动更新程序"));
 
     // Photographed once the first row's bar shows the download going on.
     fs::create_directories(SCREENSHOT_DIR);
@@ -226,7 +202,7 @@ TEST_F(UpdateWindowOnXvfbTest, ThreeGamesInstallWhileTheWindowShowsThemAndItEnds
     QImage shot;
     const bool seenDownloading = platform::testing::waitUntil(
         [&] {
-            if (update_app_test::grabScreen(shotPath, tools) &&
+            if (platform::testing::grabScreen(shotPath, tools) &&
                 shot.load(QString::fromStdString(shotPath.string())) &&
                 shot.size() == QSize(1024, 768) && barPixelsInRow(shot, frame, 0) > 0) {
                 return true;

@@ -1,4 +1,4 @@
-#include "x_session.h"
+#include "platform/testing/x_session.h"
 
 #include <csignal>
 #include <sstream>
@@ -6,7 +6,7 @@
 #include "platform/testing/test_files.h"
 #include "platform/testing/wait_until.h"
 
-namespace update_app_test {
+namespace platform::testing {
 namespace {
 
 constexpr const char* kXvfb = "/usr/bin/Xvfb";
@@ -32,10 +32,10 @@ XvfbServer::XvfbServer(const std::filesystem::path& folder)
     // Xvfb writes its display number to the descriptor once it takes clients.
     std::string written;
     const auto ready = [&] {
-        written = platform::testing::readFile(folder / "tool-stdout.txt");
+        written = readFile(folder / "tool-stdout.txt");
         return !written.empty() && written.back() == '\n';
     };
-    if (m_process.started() && platform::testing::waitUntil(ready)) {
+    if (m_process.started() && waitUntil(ready)) {
         m_display = ":" + written.substr(0, written.size() - 1);
     }
 }
@@ -101,4 +101,4 @@ bool grabScreen(const std::filesystem::path& png, const std::filesystem::path& f
     return update_tool_test::runTool(X_SCREEN_GRAB, {png.string()}, folder).exitCode == 0;
 }
 
-} // namespace update_app_test
+} // namespace platform::testing

@@ -12,7 +12,7 @@
 // A real X server for tests that run our programs with their windows, and the
 // tools that look at it: xdotool and x-screen-grab. The tools reach the server
 // through DISPLAY, which the test sets for itself and its children.
-namespace update_app_test {
+namespace platform::testing {
 
 // Xvfb on a display number it picks itself (-displayfd), with a 1024 x 768
 // screen of depth 24 and a black root. It listens only on its abstract local
@@ -61,4 +61,4 @@ std::string windowName(const std::string& window, const std::filesystem::path& f
 // Photographs the whole screen into `png` (8-bit RGB). True when it was written.
 bool grabScreen(const std::filesystem::path& png, const std::filesystem::path& folder);
 
-} // namespace update_app_test
+} // namespace platform::testing

@@ -1,0 +1,59 @@
+#include "crash_sender_app.h"
+
+#include <utility>
+
+#include <QApplication>
+
+#include "crash_sender/ui/application_icon.h"
+#include "crash_sender/ui/progress_dialog.h"
+#include "crash_sender/ui/report_dialog.h"
+
+namespace crash_sender_app {
+
+std::string badCommandLineMessage(std::size_t fieldCount) {
+    return "LumCrashSender: the command line must be seven fields joined by '#' "
+           "(from#to#report file#delete flag#server#user#password), not " +
+           std::to_string(fieldCount) + "; nothing is sent.";
+}
+
+std::optional<crash_sender::ReportInputs> acceptStartCommandLine(std::string_view tail,
+                                                                 std::ostream& errors) {
+    crash_sender::ReportInputs inputs;
+    if (!crash_sender::acceptCommandLine(inputs, tail)) {
+        errors << badCommandLineMessage(inputs.commandFields.size()) << '\n' << std::flush;
+        return std::nullopt;
+    }
+    return inputs;
+}
+
+CLumCrashSenderApp::CLumCrashSenderApp(crash_sender::ReportInputs inputs,
+                                       std::function<void()> quit)
+    : m_inputs(std::move(inputs))
+    , m_quit(std::move(quit)) {}
+
+CLumCrashSenderApp::~CLumCrashSenderApp() = default;
+
+void CLumCrashSenderApp::InitInstance() {
+    // Every window takes it, and so does the notification-area icon.
+    QApplication::setWindowIcon(crash_sender_ui::applicationIcon());
+    m_reportDialog = std::make_unique<crash_sender_ui::CLumCrashSenderDlg>(m_inputs);
+    QObject::connect(m_reportDialog.get(), &crash_sender_ui::CLumCrashSenderDlg::sendRequested,
+                     [this] { startSending(); });
+    QObject::connect(m_reportDialog.get(), &crash_sender_ui::CLumCrashSenderDlg::ended,
+                     [this] { m_quit(); });
+    m_reportDialog->show();
+}
+
+void CLumCrashSenderApp::startSending() {
+    crash_mail::MailJob job =
+        crash_sender::FillMailJob(m_inputs, m_reportDialog->description().toStdString());
+    crash_sender::ProgressDialogPorts ports;
+    // The end of a send closes the report dialog, as every end of the program
+    // does: its cleanup runs (again) and it quits.
+    ports.endProgram = [this] { m_reportDialog->closeReport(); };
+    m_progressDialog = std::make_unique<crash_sender::LumCrashMailSender>(m_inputs, std::move(job),
+                                                                          std::move(ports));
+    m_progressDialog->show();
+}
+
+} // namespace crash_sender_app

@@ -1,0 +1,28 @@
+// LumCrashSender: started after a crash with one argument of seven '#'-separated
+// fields; asks the user to describe what happened and mails the crash report.
+#include <iostream>
+#include <span>
+#include <string>
+#include <utility>
+
+#include <QApplication>
+
+#include "crash_sender/app/crash_sender_app.h"
+
+int main(int argc, char** argv) {
+    // The fields are taken before Qt removes the options it knows from argv: they
+    // belong to the caller's command line as it was written.
+    const std::string tail =
+        crash_sender::commandLineTail(std::span<char* const>(argv + 1, argv + argc));
+
+    auto inputs = crash_sender_app::acceptStartCommandLine(tail, std::cerr);
+    if (!inputs) {
+        return 2; // the program's only exit status with a meaning: a bad command line
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    crash_sender_app::CLumCrashSenderApp app(std::move(*inputs), [] { QCoreApplication::quit(); });
+    app.InitInstance();
+    return QApplication::exec();
+}

@@ -1,0 +1,164 @@
+#include "crash_sender/app/crash_sender_app.h"
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "crash_sender/ui/progress_dialog.h"
+#include "crash_sender/ui/report_dialog.h"
+#include "platform/testing/scoped_environment.h"
+#include "platform/testing/test_files.h"
+#include "platform/testing/wait_until.h"
+#include "tool_process.h"
+
+namespace crash_sender_app {
+namespace {
+
+// The application object for an accepted command line, with a quit that counts.
+struct StartUp {
+    explicit StartUp(const std::string& tail) {
+        std::ostringstream errors;
+        auto inputs = acceptStartCommandLine(tail, errors);
+        EXPECT_TRUE(inputs) << errors.str();
+        EXPECT_TRUE(errors.str().empty());
+        app = std::make_unique<CLumCrashSenderApp>(inputs.value_or(crash_sender::ReportInputs{}),
+                                                   [this] { ++quits; });
+        app->InitInstance();
+    }
+
+    int quits = 0;
+    std::unique_ptr<CLumCrashSenderApp> app;
+};
+
+int visibleWindows() {
+    int visible = 0;
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        visible += widget->isVisible() ? 1 : 0;
+    }
+    return visible;
+}
+
+struct BadTail {
+    const char* name;
+    const char* tail;
+    std::size_t fields;
+};
+
+TEST(CrashSenderStartUpTest, BadCommandLineIsRefusedWithALineOnTheErrorStream) {
+    const BadTail tails[] = {
+        {"empty", "", 0},
+        {"six fields", "a#b#c#d#e#f", 6},
+        {"empty sixth field", "a#b#c#d#e##g", 6},
+        {"eight fields", "a#b#c#d#e#f#g#h", 8},
+        {"leading separator", "#a#b#c#d#e#f#g", 1},
+    };
+    for (const BadTail& bad : tails) {
+        SCOPED_TRACE(bad.name);
+        std::ostringstream errors;
+        EXPECT_FALSE(acceptStartCommandLine(bad.tail, errors));
+        EXPECT_EQ(errors.str(), badCommandLineMessage(bad.fields) + "\n");
+        EXPECT_NE(errors.str().find("seven fields"), std::string::npos);
+    }
+}
+
+// The program itself: a bad command line ends it at once, with the line on its
+// error stream and exit status 2. Regression: it made its QApplication first, so
+// without a display Qt aborted it instead; the X display here does not exist.
+TEST(CrashSenderStartUpTest, ProgramWithABadCommandLineEndsAtOnceWithoutADisplay) {
+    const platform::testing::ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
+    const platform::testing::ScopedEnvironment display("DISPLAY", ":4242");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::size_t fields; // arguments are joined by a blank: "d e" is one field
+    };
+    const Case cases[] = {{{}, 0}, {{"a#b#c"}, 3}, {{"a#b#c#d", "e#f#g#h#i"}, 8}};
+    for (const Case& bad : cases) {
+        platform::testing::ScratchDirectory scratch;
+        const auto run = update_tool_test::runTool(LUM_CRASH_SENDER, bad.arguments, scratch.path());
+        EXPECT_EQ(run.exitCode, 2) << run.stderrText;
+        EXPECT_EQ(run.stderrText, badCommandLineMessage(bad.fields) + "\n");
+    }
+}
+
+TEST(CrashSenderStartUpTest, SevenFieldsShowTheReportDialog) {
+    for (const char* tail : {"a#b#c#d#e#f#g", "a#b#c#d#e#f#g#"}) {
+        SCOPED_TRACE(tail);
+        StartUp startUp(tail);
+        ASSERT_NE(startUp.app->reportDialog(), nullptr);
+        EXPECT_TRUE(startUp.app->reportDialog()->isVisible());
+        EXPECT_EQ(visibleWindows(), 1);
+        // The icon of the windows and the tray, in the four sizes of the Windows build.
+        const QIcon icon = startUp.app->reportDialog()->windowIcon();
+        EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}}));
+        const QImage big = icon.pixmap(QSize(48, 48)).toImage();
+        EXPECT_EQ(big.pixelColor(0, 0).alpha(), 0);   // transparent around the drawing
+        EXPECT_GT(big.pixelColor(32, 27).red(), 150); // the red warning disc
+        EXPECT_LT(big.pixelColor(32, 27).green(), 80);
+        EXPECT_EQ(startUp.quits, 0);
+    }
+}
+
+TEST(CrashSenderStartUpTest, CloseButtonEndsTheProgramWithoutSending) {
+    platform::testing::ScratchDirectory scratch;
+    const std::filesystem::path report = scratch.path() / "crash.txt";
+    platform::testing::writeFile(report, "crash dump");
+    // Delete flag 0: the report stays. Nothing listens on port 9 of loopback, so a
+    // send would show as a progress window, which must not appear.
+    StartUp startUp("a@b#c@d#" + report.string() + "#0#127.0.0.1:9#u#p");
+    QTest::mouseClick(
+        startUp.app->reportDialog()->findChild<QPushButton*>(QStringLiteral("closeButton")),
+        Qt::LeftButton);
+    EXPECT_EQ(startUp.quits, 1);
+    EXPECT_EQ(visibleWindows(), 0);
+    EXPECT_EQ(startUp.app->progressDialog(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(report));
+}
+
+TEST(CrashSenderStartUpTest, SendSwapsTheDialogsAndAFailedSendEndsByTheUser) {
+    platform::testing::ScratchDirectory scratch;
+    const std::filesystem::path folder = scratch.path() / "report";
+    const std::filesystem::path report = folder / "crash.txt";
+    std::filesystem::create_directory(folder);
+    platform::testing::writeFile(report, "crash dump");
+    // Nothing listens on port 9 of loopback: the mail fails at once.
+    StartUp startUp("a@b#c@d#" + report.string() + "#1#127.0.0.1:9#u#p");
+    auto* description =
+        startUp.app->reportDialog()->findChild<QPlainTextEdit*>(QStringLiteral("descriptionBox"));
+    QTest::keyClicks(description, QStringLiteral("it broke"));
+    QTest::keyClick(description, Qt::Key_Return);
+
+    EXPECT_FALSE(startUp.app->reportDialog()->isVisible());
+    crash_sender::LumCrashMailSender* progress = startUp.app->progressDialog();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->isVisible());
+    auto* status = progress->findChild<QLabel*>(QStringLiteral("statusLabel"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(platform::testing::waitUntil([&] {
+        QCoreApplication::processEvents();
+        return status->text() == QStringLiteral("邮件发送失败!");
+    }));
+    EXPECT_EQ(startUp.quits, 0); // a failure waits for the user
+    EXPECT_TRUE(std::filesystem::exists(report));
+
+    QTest::mouseClick(progress->findChild<QPushButton*>(QStringLiteral("cancelButton")),
+                      Qt::LeftButton);
+    EXPECT_EQ(startUp.quits, 1);
+    EXPECT_EQ(visibleWindows(), 0);
+    EXPECT_FALSE(std::filesystem::exists(report));
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+} // namespace
+} // namespace crash_sender_app

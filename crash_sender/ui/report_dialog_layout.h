@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QRect>
+
+namespace crash_sender_ui {
+
+// The report dialog's places, in dialog units as Windows builds laid it out: x in
+// quarters and y in eighths of the dialog font's average character cell.
+struct DialogUnitRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The dialog font's average character cell, in pixels, for which the places below
+// were drawn (8-point "MS Shell Dlg" at 96 dots per inch).
+inline constexpr int kBaseUnitWidth = 6;
+inline constexpr int kBaseUnitHeight = 13;
+
+// `rect` in pixels for the base units above: each value scaled and rounded as
+// MulDiv does (x and width by 6/4, y and height by 13/8; halves away from zero).
+QRect dialogUnitsToPixels(DialogUnitRect rect);
+
+// Height in pixels of the white band painted at the dialog's top; the etched line
+// below it (kHeaderLine) starts on the next pixel.
+inline constexpr int kHeaderBandHeight = 56;
+
+// The report dialog and its controls, in dialog units.
+inline constexpr DialogUnitRect kReportDialog{0, 0, 325, 167};
+inline constexpr DialogUnitRect kSendButton{11, 147, 68, 14};
+inline constexpr DialogUnitRect kCloseButton{92, 147, 74, 14};
+inline constexpr DialogUnitRect kFooterLine{0, 139, 326, 1};
+inline constexpr DialogUnitRect kHeaderLine{0, 35, 326, 1};
+inline constexpr DialogUnitRect kBrandLabel{271, 135, 44, 8};
+inline constexpr DialogUnitRect kApologyLabel{10, 42, 294, 16};
+inline constexpr DialogUnitRect kDescriptionLabel{10, 64, 120, 8};
+inline constexpr DialogUnitRect kDescriptionBox{10, 76, 305, 55};
+
+// Where the header picture and the title are painted in the band, in pixels.
+inline constexpr QPoint kHeaderPicturePosition{10, 3};
+inline constexpr QRect kTitleRect{QPoint(20, 3), QPoint(289, 54)}; // right, bottom inclusive
+
+} // namespace crash_sender_ui

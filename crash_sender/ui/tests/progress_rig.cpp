@@ -1,0 +1,127 @@
+#include "progress_rig.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "crash_sender/send_supervisor.h"
+
+namespace crash_sender::testing {
+
+namespace fs = std::filesystem;
+
+void FakeTray::show(const QString& tip, std::function<void()> onLeftClick) {
+    m_record->tip = tip;
+    m_record->leftClick = std::move(onLeftClick);
+    m_record->shown = true;
+}
+
+void FakeTray::showBalloon(const QString& title, const QString& text, int seconds) {
+    m_record->balloonTitle = title;
+    m_record->balloonText = text;
+    m_record->balloonSeconds = seconds;
+}
+
+void FakeTray::hide() {
+    m_record->hidden = true;
+}
+
+ProgressRig::ProgressRig(bool withTray)
+    : m_report(m_scratch.path() / "crash" / "report.dmp") {
+    if (withTray) {
+        tray = std::make_shared<TrayRecord>();
+    }
+    writeReport(100);
+}
+
+ProgressRig::~ProgressRig() {
+    if (m_status) {
+        m_status->requestCancel();
+        m_status->waitWorkerFinishedFor(std::chrono::seconds(10));
+    }
+    m_dialog.reset();
+    m_server.reset();
+}
+
+void ProgressRig::writeReport(std::size_t size) {
+    crash_mail::testing::writeFile(m_report, crash_mail::testing::binaryBytes(size, 7));
+}
+
+void ProgressRig::startWithScript(const std::string& script, const std::string& deleteFlag,
+                                  const std::string& description) {
+    const auto scriptPath = m_scratch.path() / "script.txt";
+    crash_mail::testing::writeFile(scriptPath, script);
+    crash_mail::testing::writeFile(m_scratch.path() / "transcript.bin", "");
+    m_server = std::make_unique<crash_mail::testing::PythonServer>(
+        "scripted_smtp_server.py",
+        std::vector<std::string>{scriptPath.string(),
+                                 (m_scratch.path() / "transcript.bin").string()});
+    ASSERT_NE(m_server->port(), 0);
+    open("127.0.0.1:" + std::to_string(m_server->port()), deleteFlag, description,
+         [this](std::shared_ptr<const crash_mail::MailJob> job,
+                std::shared_ptr<crash_mail::SendStatus> status) {
+             m_status = status;
+             StartSendSupervisor(std::move(job), std::move(status));
+         });
+}
+
+void ProgressRig::startWith(StartSend startSend, const std::string& deleteFlag) {
+    open("127.0.0.1:25", deleteFlag, "", std::move(startSend));
+}
+
+void ProgressRig::open(const std::string& server, const std::string& deleteFlag,
+                       const std::string& description, StartSend startSend) {
+    ReportInputs inputs;
+    ASSERT_TRUE(acceptCommandLine(inputs, "crash@sender.test#support@lobby.test#" +
+                                              m_report.string() + "#" + deleteFlag + "#" + server +
+                                              "#crash#secret"));
+    auto job = FillMailJob(inputs, description);
+    job.connectTimeout = std::chrono::seconds(5);
+    job.replyTimeout = std::chrono::seconds(10);
+    ProgressDialogPorts ports;
+    ports.tray = tray ? std::make_unique<FakeTray>(tray) : nullptr;
+    ports.startSend = std::move(startSend);
+    ports.endProgram = [this] { m_endedAt = std::chrono::steady_clock::now(); };
+    m_dialog = std::make_unique<LumCrashMailSender>(inputs, job, std::move(ports));
+    m_dialog->show();
+}
+
+QStringList ProgressRig::lines() const {
+    QStringList texts;
+    const auto* list = m_dialog->findChild<QListWidget*>(QStringLiteral("statusList"));
+    for (int row = 0; row < list->count(); ++row) {
+        texts << list->item(row)->text();
+    }
+    return texts;
+}
+
+QPushButton& ProgressRig::cancelButton() const {
+    return *m_dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"));
+}
+
+QProgressBar& ProgressRig::bar() const {
+    return *m_dialog->findChild<QProgressBar*>(QStringLiteral("progressBar"));
+}
+
+QLabel& ProgressRig::label() const {
+    return *m_dialog->findChild<QLabel*>(QStringLiteral("statusLabel"));
+}
+
+QTimer& ProgressRig::timer(const char* name) const {
+    return *m_dialog->findChild<QTimer*>(QString::fromLatin1(name));
+}
+
+bool ProgressRig::waitEnded(std::chrono::milliseconds timeout) {
+    return QTest::qWaitFor([this] { return ended(); }, static_cast<int>(timeout.count()));
+}
+
+bool ProgressRig::waitLine(const QString& line, std::chrono::milliseconds timeout) {
+    return QTest::qWaitFor([&] { return lines().contains(line); },
+                           static_cast<int>(timeout.count()));
+}
+
+std::string ProgressRig::transcript() const {
+    return crash_mail::testing::readFile(m_scratch.path() / "transcript.bin");
+}
+
+} // namespace crash_sender::testing
