@@ -13,15 +13,6 @@
 #include "progress_rig.h"
 #include "smtp_dialogue.h"
 
-// Qt 6.4 paints and frees through its own thread pool, locking with futexes inside
-// Qt; the system's Qt is not built with ThreadSanitizer, so it sees none of that
-// locking and reports races whose both sides are Qt's. Only those are left out: the
-// send's threads meet this suite's code only through SendStatus, whose races the
-// supervisor's and the status channel's suites would report without suppressions.
-extern "C" const char* __tsan_default_suppressions() {
-    return "race:libQt6Core.so.6\nrace:libQt6Gui.so.6\n";
-}
-
 namespace crash_sender::testing {
 namespace {
 

@@ -11,14 +11,6 @@
 #include "update/ui/skin_bitmaps.h"
 #include "update/ui/tests/dialog_rig.h"
 
-// Qt 6.4 blends tall pictures drawn through a clip region span by span on its
-// own thread pool, which locks with futexes inside Qt; the system's Qt is not
-// built with ThreadSanitizer, so it sees none of that locking and reports races
-// whose both sides are Qt's. Only those are left out.
-extern "C" const char* __tsan_default_suppressions() {
-    return "race:libQt6Core.so.6\nrace:libQt6Gui.so.6\n";
-}
-
 namespace update_ui_test {
 namespace {
 
