@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+
 namespace crash_sender {
 
 // Dialog units to pixels for the dialog font's base units of 6 × 13 pixels: a
@@ -22,6 +24,18 @@ constexpr int dialogX(int units) {
 
 constexpr int dialogY(int units) {
     return mulDiv(units, kBaseUnitHeight, 8);
+}
+
+// A place of a dialog template, in dialog units.
+struct DialogUnitRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+constexpr QRect dialogUnitsToPixels(DialogUnitRect rect) {
+    return {dialogX(rect.x), dialogY(rect.y), dialogX(rect.width), dialogY(rect.height)};
 }
 
 } // namespace crash_sender

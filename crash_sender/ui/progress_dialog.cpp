@@ -27,10 +27,6 @@ constexpr int kBalloonSeconds = 5;
 constexpr int kDialogWidth = 266;
 constexpr int kDialogHeight = 111;
 
-QRect dialogRect(int x, int y, int width, int height) {
-    return {dialogX(x), dialogY(y), dialogX(width), dialogY(height)};
-}
-
 QString text(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
@@ -105,25 +101,25 @@ LumCrashMailSender::~LumCrashMailSender() {
 void LumCrashMailSender::buildControls() {
     m_cancelButton = new QPushButton(text(kCancelText), this);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    m_cancelButton->setGeometry(dialogRect(7, 94, 50, 14));
+    m_cancelButton->setGeometry(dialogUnitsToPixels({7, 94, 50, 14}));
     m_cancelButton->setAutoDefault(false);
     connect(m_cancelButton, &QPushButton::clicked, this, [this] { cancelCommand(); });
 
     m_progressBar = new QProgressBar(this);
     m_progressBar->setObjectName(QStringLiteral("progressBar"));
-    m_progressBar->setGeometry(dialogRect(7, 20, 252, 9));
+    m_progressBar->setGeometry(dialogUnitsToPixels({7, 20, 252, 9}));
     m_progressBar->setRange(0, 100);
     m_progressBar->setValue(0);
     m_progressBar->setTextVisible(false);
 
     m_statusLabel = new QLabel(this);
     m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
-    m_statusLabel->setGeometry(dialogRect(7, 7, 252, 8));
+    m_statusLabel->setGeometry(dialogUnitsToPixels({7, 7, 252, 8}));
     setElidedText(*m_statusLabel, text(kSendingText));
 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("statusList"));
-    m_list->setGeometry(dialogRect(7, 33, 252, 56));
+    m_list->setGeometry(dialogUnitsToPixels({7, 33, 252, 56}));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
 }
 

@@ -2,25 +2,13 @@
 
 #include <QRect>
 
+#include "dialog_units.h"
+
 namespace crash_sender_ui {
 
-// The report dialog's places, in dialog units as Windows builds laid it out: x in
-// quarters and y in eighths of the dialog font's average character cell.
-struct DialogUnitRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
-
-// The dialog font's average character cell, in pixels, for which the places below
-// were drawn (8-point "MS Shell Dlg" at 96 dots per inch).
-inline constexpr int kBaseUnitWidth = 6;
-inline constexpr int kBaseUnitHeight = 13;
-
-// `rect` in pixels for the base units above: each value scaled and rounded as
-// MulDiv does (x and width by 6/4, y and height by 13/8; halves away from zero).
-QRect dialogUnitsToPixels(DialogUnitRect rect);
+// The report dialog's places, in dialog units as Windows builds laid it out.
+using crash_sender::DialogUnitRect;
+using crash_sender::dialogUnitsToPixels;
 
 // Height in pixels of the white band painted at the dialog's top; the etched line
 // below it (kHeaderLine) starts on the next pixel.
