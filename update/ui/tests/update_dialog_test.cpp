@@ -291,17 +291,29 @@ private:
     std::shared_ptr<std::atomic<int>> m_answer = std::make_shared<std::atomic<int>>(-1);
 };
 
-TEST_F(DialogTest, ClosingTheWindowAnswersTheBoxATaskThreadWaitsFor) {
+// Windows whose task asks the user something.
+class AskingDialogTest : public DialogTest {
+protected:
+    // Shows the window, hands it room 1 and waits for the box its task asks for;
+    // null when none came.
+    QMessageBox* showAndWaitForTheTasksBox(CUpDateDlg& dialog) {
+        dialog.show();
+        if (!lobbyConnected() || !send(dialog, {1}, 1) ||
+            !QTest::qWaitFor([&] { return onlyBox(dialog) != nullptr; }, kWaitMs)) {
+            return nullptr;
+        }
+        return onlyBox(dialog);
+    }
+};
+
+TEST_F(AskingDialogTest, ClosingTheWindowAnswersTheBoxATaskThreadWaitsFor) {
     AskingTask task;
     auto withAsking = options();
     withAsking.run = task.runner();
     {
         CUpDateDlg dialog(std::move(withAsking));
-        dialog.show();
-        ASSERT_TRUE(lobbyConnected());
-        ASSERT_TRUE(send(dialog, {1}, 1));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return onlyBox(dialog) != nullptr; }, kWaitMs));
-        QMessageBox* box = onlyBox(dialog);
+        QMessageBox* box = showAndWaitForTheTasksBox(dialog);
+        ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->text(), QStringLiteral("安装失败"));
         EXPECT_EQ(box->icon(), QMessageBox::Critical);
         EXPECT_EQ(task.answer(), -1);
@@ -314,16 +326,13 @@ TEST_F(DialogTest, ClosingTheWindowAnswersTheBoxATaskThreadWaitsFor) {
 
 // Boxes never nest event loops: the task's box, answered while a later box is
 // still open, lets its task end at once.
-TEST_F(DialogTest, AnEarlyBoxReleasesItsTaskWhileALaterBoxIsOpen) {
+TEST_F(AskingDialogTest, AnEarlyBoxReleasesItsTaskWhileALaterBoxIsOpen) {
     AskingTask task;
     auto withAsking = options();
     withAsking.run = task.runner();
     CUpDateDlg dialog(std::move(withAsking));
-    dialog.show();
-    ASSERT_TRUE(lobbyConnected());
-    ASSERT_TRUE(send(dialog, {1}, 1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return onlyBox(dialog) != nullptr; }, kWaitMs));
-    QMessageBox* first = onlyBox(dialog);
+    QMessageBox* first = showAndWaitForTheTasksBox(dialog);
+    ASSERT_NE(first, nullptr);
     // The same room again: refused with a notice of its own.
     ASSERT_TRUE(m_lobby.write(wireRecord(1)));
     ASSERT_TRUE(
