@@ -1,0 +1,1 @@
+#include "lum2wui/document/skin_document.h"

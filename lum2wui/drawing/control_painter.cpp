@@ -1,0 +1,1 @@
+#include "lum2wui/include/lum2wui.h"

@@ -1,0 +1,196 @@
+#pragma once
+
+// lum2wui: skins a host's windows from a skin file.
+//
+// A skin file (a configuration-store file, UTF-8) names pictures under numeric image
+// ids and describes controls: which cell of which picture a control shows, where it
+// sits, how it stretches, how many button states its picture holds and whether its
+// window is cut to the picture's shape. The host opens the file as a document, reads
+// and edits control records in place, and asks the library to paint controls, draw
+// cells with a transparent key colour, place button windows and cut window regions.
+//
+// Threads: every function runs on the host's GUI thread; nothing is locked.
+// Texts are UTF-8. Ids are looked up by their low 16 bits (id 65536 + 5 finds 5).
+// No function throws or shows anything: results are the only report.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class QPainter;
+class QPoint;
+class QSize;
+class QWidget;
+
+#if defined(LUM2WUI_BUILDING)
+#define LUM2WUI_EXPORT __attribute__((visibility("default")))
+#else
+#define LUM2WUI_EXPORT
+#endif
+
+// One control of a skin document. Hosts read and write the fields in place through
+// the pointer wuiGetControlById returns; the layout is part of the interface.
+// Flags hold 0 or 1.
+struct _struct_ctl {
+    std::uint16_t id;            // control id
+    std::uint8_t type;           // 0 image control, 1 button; others are carried, not drawn
+    std::uint16_t image;         // image id of the picture
+    std::uint16_t imgX;          // cell left in the picture, pixels
+    std::uint16_t imgY;          // cell top
+    std::uint16_t imgW;          // cell width; a button's cell holds every state side by side
+    std::uint16_t imgH;          // cell height
+    std::uint16_t ctlX;          // control x, pixels
+    std::uint16_t ctlY;          // control y
+    std::uint16_t ctlW;          // control width
+    std::uint16_t ctlH;          // control height
+    std::uint8_t align;          // alignment code: carried to and from the file, never read
+    std::uint8_t visible;        // flag: painted only when set (or forced)
+    std::uint8_t needSetRgn;     // flag: the control's window gets a region cut from the cell
+    std::uint8_t adjustPosition; // non-zero: draw at (ctlX, ctlY) / move buttons there
+    std::uint8_t adjustSize;     // non-zero: draw ctlW x ctlH and allow split drawing
+    std::uint8_t splitType;      // 0 none, 1 nine-part grid, 2 horizontal bar, 3 vertical bar
+    std::uint16_t splitX1;       // fixed left part of a split picture, pixels
+    std::uint16_t splitX2;       // fixed right part
+    std::uint16_t splitY1;       // fixed top part
+    std::uint16_t splitY2;       // fixed bottom part
+    std::uint8_t stateCount;     // button states in the cell, equal widths
+    std::uint8_t state;          // current button state
+    std::uint8_t sized;          // flag, not stored: the window has been given its size
+    std::uint8_t rgnApplied;     // flag, not stored: the window region has been applied
+    QWidget* window;             // not stored: the window of the last wuiPaintControl
+};
+
+// Hosts built against this header bind the record by its layout: field order and
+// widths with the compiler's default alignment.
+static_assert(offsetof(_struct_ctl, type) == 2 && offsetof(_struct_ctl, image) == 4 &&
+              offsetof(_struct_ctl, imgH) == 12 && offsetof(_struct_ctl, ctlH) == 20 &&
+              offsetof(_struct_ctl, align) == 22 && offsetof(_struct_ctl, splitType) == 27 &&
+              offsetof(_struct_ctl, splitX1) == 28 && offsetof(_struct_ctl, splitY2) == 34 &&
+              offsetof(_struct_ctl, stateCount) == 36 && offsetof(_struct_ctl, rgnApplied) == 39 &&
+              offsetof(_struct_ctl, window) == 40 && sizeof(_struct_ctl) == 40 + sizeof(QWidget*));
+
+// A place in an enumeration of a document's controls or images; null means none.
+struct WuiPositionMark;
+using WuiPosition = const WuiPositionMark*;
+
+// ---- Set-up ----------------------------------------------------------------------
+
+// True when drawing can work: a QGuiApplication exists in the process. Documents
+// work without it.
+LUM2WUI_EXPORT bool wuiInit();
+
+// Counterpart of wuiInit for hosts written against it; documents and pictures stay.
+LUM2WUI_EXPORT void wuiUnInit();
+
+// ---- Documents -------------------------------------------------------------------
+// A document handle is non-zero and names one open document; handles of closed
+// documents are never handed out again while the library stays loaded.
+
+// Opens (or starts) the store at `path`, writes the identification block with
+// "toolver" = toolVersion and returns a new document with no images and no controls,
+// whatever the file held. 0 when the store cannot be opened.
+LUM2WUI_EXPORT std::uint32_t wuiCreate(const char* path, int toolVersion);
+
+// The handle of the open document of the same file (another spelling of the path or
+// a link to it) when there is one; otherwise opens the skin file and reads its image
+// table and controls. 0 when the file cannot be opened or is not a skin file.
+LUM2WUI_EXPORT std::uint32_t wuiOpen(const char* path);
+
+// Closes the store (its changes reach the file) and frees the document with its
+// images and control records; pointers to its records are invalid afterwards.
+LUM2WUI_EXPORT void wuiClose(std::uint32_t handle);
+
+// Sets the folder pictures are found in; the host ends it with '/', since picture
+// names are appended directly. Pictures already loaded stay.
+LUM2WUI_EXPORT void wuiSetRuntimePath(std::uint32_t handle, std::string path);
+
+// ---- Controls --------------------------------------------------------------------
+
+// The live record, or null when the document or the control is not found.
+LUM2WUI_EXPORT _struct_ctl* wuiGetControlById(std::uint32_t handle, unsigned int id);
+
+// Files a record the host allocated with new and writes its section. 0 on success
+// (the record is then the document's, freed with delete); 2 for a null record or
+// handle 0; 1 when no document is found; 4 when the id is already filed; 5 when the
+// record is already filed in a document. On a non-zero result the record stays the
+// host's.
+LUM2WUI_EXPORT int wuiAddControl(std::uint32_t handle, _struct_ctl* record);
+
+// Writes the record's section anew (after erasing the section of previousId when it
+// is non-zero) and clears its sized and rgnApplied flags. 0 on success; 3 for a null
+// record; 1 when no document is found.
+LUM2WUI_EXPORT int wuiEditControlProperty(std::uint32_t handle, _struct_ctl* record,
+                                          int previousId);
+
+// Erases the control's section and frees its record. False when the document or
+// the control is not found or the record's id differs from the full id passed.
+LUM2WUI_EXPORT bool wuiRemoveControl(std::uint32_t handle, unsigned int id);
+
+// Erases the control's section from the file; the record stays in memory.
+LUM2WUI_EXPORT void wuiEraseControl(std::uint32_t handle, unsigned int id);
+
+// Shows (non-zero) or hides the control; in memory only.
+LUM2WUI_EXPORT void wuiSetVisiable(std::uint32_t handle, unsigned int id, int visible);
+
+// Stores a button's state, clamped to its strip, places its window and asks the
+// window to repaint; the host's paint handling then paints the stored state.
+LUM2WUI_EXPORT void wuiSetButtonStatus(std::uint32_t handle, unsigned int id, int state);
+
+// Stores (x, y) as the control position; a button's window moves there at once.
+LUM2WUI_EXPORT void wuiSetControlPosition(std::uint32_t handle, unsigned int id, int x, int y);
+
+// Stores (cx, cy) as the control size and, when the control asks for a region, cuts
+// the region of `window` again. The window is not resized.
+LUM2WUI_EXPORT void wuiSetControlSize(QWidget* window, std::uint32_t handle, unsigned int id,
+                                      int cx, int cy);
+
+// Cuts `window` to the control's cell: key-colour (magenta) pixels are left out.
+LUM2WUI_EXPORT void wuiSetControlRgn(QWidget* window, std::uint32_t handle, unsigned int id);
+
+// Paints one control from the host's paint handling of `window`, into `painter`
+// (active on `window` for buttons). `state` is a button's state or a nine-part
+// control's mode (0 all, 1 borders only, 2 tiled cell).
+LUM2WUI_EXPORT void wuiPaintControl(QWidget* window, QPainter* painter, std::uint32_t handle,
+                                    unsigned int id, unsigned char state, bool drawHidden,
+                                    bool centre);
+
+// Draws the control's cell at (x, y), natural size or stretched to cx x cy, leaving
+// out pixels whose red, green and blue equal those of colorKey (0xAARRGGBB). 1 when
+// drawn; 0 for a null painter, a negative coordinate or size, or when the document,
+// the control or a usable picture is missing.
+LUM2WUI_EXPORT int wuiDrawImageById(std::uint32_t handle, unsigned int id, QPainter* painter, int x,
+                                    int y, std::uint32_t colorKey);
+LUM2WUI_EXPORT int wuiDrawImageById(std::uint32_t handle, unsigned int id, QPainter* painter, int x,
+                                    int y, int cx, int cy, std::uint32_t colorKey);
+
+// The control's cell from its record: origin (imgX, imgY), size (imgW, imgH); both
+// (0, 0) when the document or the control is not found.
+LUM2WUI_EXPORT void wuiGetControlImageSizeById(std::uint32_t handle, unsigned int id,
+                                               QPoint& origin, QSize& size);
+
+// ---- Images ----------------------------------------------------------------------
+
+// Files (or renames) the picture of image id; the name "ERASE" removes it instead.
+// False when no document is found; otherwise the store's result.
+LUM2WUI_EXPORT bool wuiSetImage(std::uint32_t handle, unsigned int id, std::string fileName);
+
+// The picture file name of image id; empty when the document or the image is not found.
+LUM2WUI_EXPORT std::string wuiGetImageByID(std::uint32_t handle, unsigned int id);
+
+// ---- Enumeration -----------------------------------------------------------------
+// Controls and images in ascending id order. Start with the first position and call
+// the next function while the position is not null; a position stays usable when
+// entries are added or removed in between.
+
+LUM2WUI_EXPORT WuiPosition wuiFindFirstControlPosition(std::uint32_t handle);
+LUM2WUI_EXPORT WuiPosition wuiFindFirstImagePosition(std::uint32_t handle);
+
+// The control at `position`, which moves on (null after the last); null, with the
+// position set to null, when there is none.
+LUM2WUI_EXPORT _struct_ctl* wuiFindNextControl(std::uint32_t handle, WuiPosition& position);
+
+// Fills `id` and `fileName` with the image at `position`, which moves on (null after
+// the last); the outputs stay untouched, and the position becomes null, when there
+// is none.
+LUM2WUI_EXPORT void wuiFindNextImageID(std::uint32_t handle, WuiPosition& position, int& id,
+                                       std::string& fileName);

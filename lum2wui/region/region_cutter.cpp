@@ -1,0 +1,1 @@
+#include "lum2wui/region/region_cutter.h"
