@@ -1,0 +1,127 @@
+// skin-view: shows the controls of a skin file as lum2wui paints them, in a window or
+// in a PNG file, for skin designers checking their files.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <QApplication>
+#include <QImageWriter>
+
+#include "command_line.h"
+#include "lum2wui/include/lum2wui.h"
+#include "skin_file.h"
+#include "skin_scene.h"
+#include "skin_window.h"
+
+namespace {
+
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitPicturesMissing = 3;
+
+constexpr const char* kDescription =
+    "Shows every visible control of a skin file as lum2wui paints it: each in a window\n"
+    "of its own inside one window, at its control position (CTLX, CTLY).";
+
+constexpr const char* kFooter =
+    "Pictures are read from --runtime DIR, else from the skin file's folder. Escape\n"
+    "closes the window. With --png no window shows: the controls are drawn into OUT,\n"
+    "the smallest picture from (0, 0) that holds them all, transparent elsewhere.\n"
+    "It writes no file but OUT, and never changes the skin file.\n"
+    "Exit status: 0 done, 1 failed (not a readable skin file, no visible control,\n"
+    "more than 16384 pixels a side or Qt's image allocation limit, OUT not written),\n"
+    "2 wrong command line, 3 done but some controls' pictures could not be read\n"
+    "(one line each on standard error; those controls show empty).\n";
+
+struct Options {
+    std::string skin;
+    std::string runtime;
+    long state = 0;
+    std::string png;
+};
+
+int failed(const std::string& problem) {
+    std::fprintf(stderr, "skin-view: %s\n", problem.c_str());
+    return kExitFailed;
+}
+
+// Qt ends the program when the platform it is started on cannot work; say why first.
+bool hasDisplay() {
+    return std::getenv("QT_QPA_PLATFORM") != nullptr || std::getenv("DISPLAY") != nullptr ||
+           std::getenv("WAYLAND_DISPLAY") != nullptr;
+}
+
+int savePicture(skin_view::SkinWindow& window, const std::string& png) {
+    QImageWriter writer(QString::fromStdString(png), "png");
+    if (!writer.write(window.picture())) {
+        return failed("cannot write '" + png + "': " + writer.errorString().toStdString());
+    }
+    return kExitDone;
+}
+
+int show(const Options& options, int argc, char** argv) {
+    QApplication application(argc, argv);
+    wuiInit();
+    const skin_view::SkinFile skin(options.skin, options.runtime);
+    if (!skin.ok()) {
+        return failed(skin.problem());
+    }
+    const skin_view::SkinScene scene = skin_view::sceneOf(skin.handle());
+    if (scene.controls.empty() || scene.size.isEmpty()) {
+        return failed("'" + options.skin + "' has no visible control to show");
+    }
+    if (const std::string problem = skin_view::sizeProblem(scene.size); !problem.empty()) {
+        return failed(problem);
+    }
+    const auto pictureProblems = skin_view::pictureProblems(skin.handle(), scene);
+    for (const std::string& problem : pictureProblems) {
+        std::fprintf(stderr, "skin-view: %s\n", problem.c_str());
+    }
+    int result = kExitDone;
+    {
+        // Gone before the document closes: the library watches its control windows.
+        skin_view::SkinWindow window(skin.handle(), scene,
+                                     static_cast<unsigned char>(options.state));
+        window.setWindowTitle(QString::fromStdString(options.skin) + " - skin-view");
+        if (!options.png.empty()) {
+            result = savePicture(window, options.png);
+        } else {
+            window.show();
+            application.exec();
+        }
+    }
+    wuiUnInit();
+    return result == kExitDone && !pictureProblems.empty() ? kExitPicturesMissing : result;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"", "skin-view"};
+    tool_cli::describe(app, kDescription, kFooter);
+    Options options;
+    app.add_option("SKIN", options.skin, "the skin file")->required();
+    app.add_option("--runtime", options.runtime,
+                   "the folder the skin's picture names start from (default: the skin "
+                   "file's folder)")
+        ->type_name("DIR");
+    tool_cli::addNumber(app, "--state", options.state, 0, 255,
+                        "the button state, and the nine-part mode (0 all, 1 borders only, 2 "
+                        "tiled cell), passed to every paint (default: 0)");
+    const CLI::Option* png =
+        app.add_option("--png", options.png, "draw into this PNG file instead of showing a window")
+            ->type_name("OUT");
+    if (const int code = tool_cli::parseOrAnswer(app, argc, argv); code >= 0) {
+        return code;
+    }
+    if (png->count() > 0 && options.png.empty()) {
+        return tool_cli::refuse(app, "--png needs a file name");
+    }
+    if (!options.png.empty()) {
+        // Drawing into a picture needs no display.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    } else if (!hasDisplay()) {
+        return failed("no display to show the window on (set DISPLAY, or draw with --png)");
+    }
+    return show(options, argc, argv);
+}
