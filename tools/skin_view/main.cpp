@@ -47,8 +47,13 @@ int failed(const std::string& problem) {
 
 // Qt ends the program when the platform it is started on cannot work; say why first.
 bool hasDisplay() {
-    return std::getenv("QT_QPA_PLATFORM") != nullptr || std::getenv("DISPLAY") != nullptr ||
-           std::getenv("WAYLAND_DISPLAY") != nullptr;
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') {
+            return true;
+        }
+    }
+    return false;
 }
 
 int savePicture(skin_view::SkinWindow& window, const std::string& png) {

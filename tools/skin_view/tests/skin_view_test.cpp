@@ -1,0 +1,348 @@
+// skin-view run as the program it is: the PNG it draws of generated skins, checked on
+// its size and on pixels at the controls' positions, and its refusals.
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QPoint>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "lum2wui/testing/test_skin.h"
+#include "platform/testing/scoped_environment.h"
+#include "platform/testing/test_files.h"
+#include "tool_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using lum2wui::testing::cellColour;
+using lum2wui::testing::SkinFileWriter;
+using ::testing::HasSubstr;
+using update_tool_test::runTool;
+using update_tool_test::ToolRun;
+
+constexpr int kCell = 16;
+constexpr QRgb kTransparent = 0;
+
+// The skin of most tests: a 4 x 3 picture of 16-pixel cells, named with a '\' as
+// skins made on Windows name them, in a folder below the skin file's.
+class SkinViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        lum2wui::testing::writePng(lum2wui::testing::cellPicture(4, 3, QSize(kCell, kCell)),
+                                   m_skin.parent_path() / "pics" / "cells.png");
+    }
+
+    ToolRun run(std::vector<std::string> args) const {
+        return runTool(SKIN_VIEW, args, m_scratch.path());
+    }
+
+    // Runs skin-view --png on `skin` with `more` arguments; the picture it wrote, or a
+    // null image.
+    QImage drawn(const std::vector<std::string>& more, ToolRun* result = nullptr) const {
+        std::vector<std::string> args{m_skin.string(), "--png", m_png.string()};
+        args.insert(args.end(), more.begin(), more.end());
+        const ToolRun ran = run(args);
+        EXPECT_EQ(ran.stdoutText, "");
+        if (result != nullptr) {
+            *result = ran;
+        } else {
+            EXPECT_EQ(ran.exitCode, 0) << ran.stderrText;
+        }
+        return QImage(QString::fromStdString(m_png.string()));
+    }
+
+    platform::testing::ScratchDirectory m_scratch;
+    const fs::path m_skin = m_scratch.path() / "skin" / "look.lcf";
+    const fs::path m_png = m_scratch.path() / "look.png";
+};
+
+// An image control, a positioned image control, a three-state button, a nine-part
+// control with 16-pixel margins, and a hidden control far out.
+void writeControls(SkinFileWriter& skin) {
+    skin.identification()
+        .image(1, "pics\\cells.png")
+        .control(1, {{"IMG", 1}, {"IMGW", 32}, {"IMGH", 16}, {"CTLX", 10}, {"CTLY", 5}})
+        .control(2, {{"IMG", 1},
+                     {"IMGX", 32},
+                     {"IMGW", 16},
+                     {"IMGH", 16},
+                     {"CTLX", 60},
+                     {"CTLY", 5},
+                     {"ADJUSTPOSITION", 1}})
+        .control(3, {{"CTLTYPE", 1},
+                     {"IMG", 1},
+                     {"IMGY", 16},
+                     {"IMGW", 48},
+                     {"IMGH", 16},
+                     {"CTLX", 10},
+                     {"CTLY", 40},
+                     {"BNSTATECOUNT", 3}})
+        .control(4, {{"IMG", 1},
+                     {"IMGW", 48},
+                     {"IMGH", 48},
+                     {"CTLX", 80},
+                     {"CTLY", 40},
+                     {"CTLW", 100},
+                     {"CTLH", 60},
+                     {"ADJUSTSIZE", 1},
+                     {"WINSPLITTYPE", 1},
+                     {"WINSPLITX1", 16},
+                     {"WINSPLITX2", 16},
+                     {"WINSPLITY1", 16},
+                     {"WINSPLITY2", 16}})
+        .control(5, {{"IMG", 1}, {"IMGW", 16}, {"IMGH", 16}, {"CTLX", 300}, {"CTLY", 300},
+                     {"CTLVISIBLE", 0}});
+}
+
+struct Spot {
+    QPoint at;
+    QRgb colour; // kTransparent where nothing is drawn
+};
+
+struct StateCase {
+    const char* name;
+    int state;
+    std::vector<Spot> spots;
+};
+
+void PrintTo(const StateCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// Spots that every state shows alike: the two image controls, the nine-part corners
+// and the background around the controls.
+std::vector<Spot> withCommonSpots(std::vector<Spot> spots) {
+    const std::vector<Spot> common{
+        {{10, 5}, cellColour(0, 0)},    {{41, 20}, cellColour(1, 0)},
+        {{60, 5}, cellColour(2, 0)},    {{75, 20}, cellColour(2, 0)},
+        {{81, 41}, cellColour(0, 0)},   {{179, 41}, cellColour(2, 0)},
+        {{81, 99}, cellColour(0, 2)},   {{179, 99}, cellColour(2, 2)},
+        {{0, 0}, kTransparent},         {{50, 30}, kTransparent},
+        {{9, 40}, kTransparent},        {{42, 5}, kTransparent},
+    };
+    spots.insert(spots.end(), common.begin(), common.end());
+    return spots;
+}
+
+class SkinViewStateTest : public SkinViewTest, public ::testing::WithParamInterface<StateCase> {};
+
+TEST_P(SkinViewStateTest, DrawsEveryVisibleControlWhereItsRecordPlacesIt) {
+    {
+        SkinFileWriter skin(m_skin);
+        writeControls(skin);
+    }
+    const std::string before = platform::testing::readFile(m_skin);
+    const QImage picture = drawn({"--state", std::to_string(GetParam().state)});
+    ASSERT_FALSE(picture.isNull());
+    // The nine-part control ends furthest right and down; the hidden one counts not.
+    EXPECT_EQ(picture.size(), QSize(180, 100));
+    for (const Spot& spot : withCommonSpots(GetParam().spots)) {
+        EXPECT_EQ(picture.pixel(spot.at), spot.colour)
+            << "at " << spot.at.x() << ", " << spot.at.y();
+    }
+    EXPECT_EQ(platform::testing::readFile(m_skin), before) << "the skin file changed";
+}
+
+// The button shows state N's image (none from 3 on); the nine-part control draws its
+// middle in mode 0 only, and mode 2 tiles the whole cell instead.
+INSTANTIATE_TEST_SUITE_P(
+    States, SkinViewStateTest,
+    ::testing::Values(StateCase{"State0",
+                                0,
+                                {{{10, 40}, cellColour(0, 1)},
+                                 {{25, 55}, cellColour(0, 1)},
+                                 {{26, 40}, kTransparent},
+                                 {{130, 70}, cellColour(1, 1)},
+                                 {{130, 41}, cellColour(1, 0)}}},
+                      StateCase{"State1",
+                                1,
+                                {{{10, 40}, cellColour(1, 1)},
+                                 {{130, 70}, kTransparent},
+                                 {{130, 41}, cellColour(1, 0)}}},
+                      StateCase{"State2TilesTheCell",
+                                2,
+                                {{{10, 40}, cellColour(2, 1)},
+                                 {{130, 70}, cellColour(0, 1)},
+                                 {{130, 41}, cellColour(0, 0)}}},
+                      StateCase{"State3IsNoButtonState",
+                                3,
+                                {{{10, 40}, kTransparent},
+                                 {{130, 70}, kTransparent},
+                                 {{130, 41}, cellColour(1, 0)}}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A control that asks for a region loses its magenta pixels; without one they show.
+TEST_F(SkinViewTest, MagentaIsCutOnlyFromControlsThatAskForARegion) {
+    QImage cells = lum2wui::testing::cellPicture(4, 3, QSize(kCell, kCell));
+    lum2wui::testing::paintMagenta(cells, QRect(4, 4, 4, 4));
+    lum2wui::testing::writePng(cells, m_skin.parent_path() / "pics" / "cells.png");
+    {
+        SkinFileWriter skin(m_skin);
+        skin.identification()
+            .image(1, "pics/cells.png")
+            .control(1, {{"IMG", 1}, {"IMGW", 16}, {"IMGH", 16}, {"NEEDSETRGN", 1}})
+            .control(2, {{"IMG", 1}, {"IMGW", 16}, {"IMGH", 16}, {"CTLX", 20}});
+    }
+    const QImage picture = drawn({});
+    ASSERT_EQ(picture.size(), QSize(36, 16));
+    EXPECT_EQ(picture.pixel(5, 5), kTransparent);
+    EXPECT_EQ(picture.pixel(3, 5), cellColour(0, 0));
+    EXPECT_EQ(picture.pixel(25, 5), lum2wui::testing::kMagenta);
+}
+
+// Pictures are read from --runtime DIR, with or without its '/'; from the skin file's
+// folder without it.
+TEST_F(SkinViewTest, ReadsPicturesFromTheRuntimeFolder) {
+    {
+        SkinFileWriter skin(m_skin);
+        skin.identification().image(1, "cells.png").control(1, {{"IMG", 1}, {"IMGW", 8}, {"IMGH", 8}});
+    }
+    const std::string pictures = (m_skin.parent_path() / "pics").string();
+    for (const std::string& folder : {pictures, pictures + "/"}) {
+        SCOPED_TRACE(folder);
+        const QImage picture = drawn({"--runtime", folder});
+        ASSERT_EQ(picture.size(), QSize(8, 8));
+        EXPECT_EQ(picture.pixel(4, 4), cellColour(0, 0));
+    }
+    ToolRun ran;
+    const QImage picture = drawn({}, &ran);
+    EXPECT_EQ(ran.exitCode, 3);
+    EXPECT_EQ(ran.stderrText,
+              "skin-view: control 1 shows nothing: picture 'cells.png' (image 1) cannot be read\n");
+    ASSERT_EQ(picture.size(), QSize(8, 8)) << "the rest is drawn all the same";
+    EXPECT_EQ(picture.pixel(4, 4), kTransparent);
+}
+
+// Controls whose picture cannot be used are named, one line each; the others draw.
+TEST_F(SkinViewTest, NamesEveryControlWhosePictureCannotBeRead) {
+    platform::testing::writeFile(m_skin.parent_path() / "broken.png", "not a picture");
+    {
+        SkinFileWriter skin(m_skin);
+        skin.identification()
+            .image(1, "pics/cells.png")
+            .image(2, "broken.png")
+            .control(1, {{"IMG", 2}, {"IMGW", 8}, {"IMGH", 8}})
+            .control(2, {{"IMG", 9}, {"IMGW", 8}, {"IMGH", 8}})
+            .control(3, {{"IMG", 1}, {"IMGW", 8}, {"IMGH", 8}, {"CTLX", 8}});
+    }
+    ToolRun ran;
+    const QImage picture = drawn({}, &ran);
+    EXPECT_EQ(ran.exitCode, 3);
+    EXPECT_EQ(ran.stderrText,
+              "skin-view: control 1 shows nothing: picture 'broken.png' (image 2) cannot be read\n"
+              "skin-view: control 2 shows nothing: image 9 names no picture in the image table\n");
+    ASSERT_EQ(picture.size(), QSize(16, 8));
+    EXPECT_EQ(picture.pixel(2, 2), kTransparent);
+    EXPECT_EQ(picture.pixel(10, 2), cellColour(0, 0));
+}
+
+struct RefusalCase {
+    const char* name;
+    std::vector<std::string> args; // "SKIN" and "PNG" stand for the fixture's paths
+    int exitCode;
+    std::string problem; // expected on standard error
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SkinViewRefusalTest : public SkinViewTest, public ::testing::WithParamInterface<RefusalCase> {
+protected:
+    void SetUp() override {
+        SkinViewTest::SetUp();
+        SkinFileWriter skin(m_skin);
+        writeControls(skin);
+        SkinFileWriter(m_scratch.path() / "other.lcf")
+            .identification("kiv2dwuiengine")
+            .image(1, "pics/cells.png")
+            .control(1, {{"IMG", 1}, {"IMGW", 8}, {"IMGH", 8}});
+        SkinFileWriter(m_scratch.path() / "hidden.lcf")
+            .identification()
+            .image(1, "skin/pics/cells.png")
+            .control(1, {{"IMG", 1}, {"IMGW", 8}, {"IMGH", 8}, {"CTLVISIBLE", 0}})
+            .control(2, {{"CTLTYPE", 2}, {"IMG", 1}, {"IMGW", 8}, {"IMGH", 8}});
+        SkinFileWriter(m_scratch.path() / "wide.lcf")
+            .identification()
+            .image(1, "skin/pics/cells.png")
+            .control(1, {{"IMG", 1}, {"IMGW", 8}, {"IMGH", 8}, {"CTLX", 16380}});
+        // 8000 x 8000 pixels take 256 MB, twice Qt's default limit.
+        SkinFileWriter(m_scratch.path() / "large.lcf")
+            .identification()
+            .image(1, "skin/pics/cells.png")
+            .control(1, {{"IMG", 1}, {"IMGW", 8000}, {"IMGH", 8000}});
+    }
+
+    std::vector<std::string> arguments() const {
+        std::vector<std::string> args = GetParam().args;
+        for (std::string& arg : args) {
+            arg = arg == "SKIN" ? m_skin.string() : arg == "PNG" ? m_png.string() : arg;
+        }
+        return args;
+    }
+};
+
+TEST_P(SkinViewRefusalTest, SaysWhatIsWrongAndDrawsNothing) {
+    const RefusalCase& c = GetParam();
+    const ToolRun ran = run(arguments());
+    EXPECT_EQ(ran.exitCode, c.exitCode) << ran.stderrText;
+    EXPECT_THAT(ran.stderrText, HasSubstr(c.problem));
+    EXPECT_EQ(ran.stdoutText, "");
+    EXPECT_FALSE(fs::exists(m_png));
+    if (c.exitCode == 1) {
+        EXPECT_EQ(ran.stderrText.find('\n'), ran.stderrText.size() - 1) << "one line";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, SkinViewRefusalTest,
+    ::testing::Values(
+        RefusalCase{"Missing", {"nowhere.lcf", "--png", "PNG"}, 1,
+                    "skin-view: cannot read 'nowhere.lcf': No such file or directory"},
+        RefusalCase{"Folder", {"skin", "--png", "PNG"}, 1,
+                    "skin-view: 'skin' is a folder, not a skin file"},
+        RefusalCase{"FlagInOtherCase", {"other.lcf", "--png", "PNG"}, 1,
+                    "skin-view: 'other.lcf' is not a skin file"},
+        RefusalCase{"NothingVisibleToDraw", {"hidden.lcf", "--png", "PNG"}, 1,
+                    "skin-view: 'hidden.lcf' has no visible control to show"},
+        RefusalCase{"WiderThan16384", {"wide.lcf", "--png", "PNG"}, 1,
+                    "skin-view: the controls span 16388 x 8 pixels, more than 16384 a side"},
+        RefusalCase{"OverQtsAllocationLimit", {"large.lcf", "--png", "PNG"}, 1,
+                    "8000 x 8000 pixels, more than Qt's image allocation limit of 128 MB"},
+        RefusalCase{"PngFolderMissing", {"SKIN", "--png", "no/such/folder/x.png"}, 1,
+                    "skin-view: cannot write 'no/such/folder/x.png'"},
+        RefusalCase{"StateAbove255", {"SKIN", "--state", "256", "--png", "PNG"}, 2,
+                    "skin-view: --state takes a whole number from 0 to 255, not '256'"},
+        RefusalCase{"StateNegative", {"SKIN", "--state=-1", "--png", "PNG"}, 2,
+                    "from 0 to 255, not '-1'"},
+        RefusalCase{"StateNotANumber", {"SKIN", "--state", "up", "--png", "PNG"}, 2,
+                    "skin-view: --state takes a whole number, not 'up'"},
+        RefusalCase{"PngNameEmpty", {"SKIN", "--png", ""}, 2,
+                    "skin-view: --png needs a file name"},
+        RefusalCase{"UnknownOption", {"SKIN", "--zoom", "2"}, 2, "not expected: --zoom"},
+        RefusalCase{"TwoSkins", {"SKIN", "SKIN", "--png", "PNG"}, 2, "usage: skin-view"},
+        RefusalCase{"NoArguments", {}, 2, "usage: skin-view [OPTIONS] SKIN"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// Without a display the window cannot show: it says so instead of Qt's abort.
+TEST_F(SkinViewTest, WindowWithoutADisplayIsRefused) {
+    {
+        SkinFileWriter skin(m_skin);
+        writeControls(skin);
+    }
+    const platform::testing::ScopedEnvironment display("DISPLAY", "");
+    const platform::testing::ScopedEnvironment wayland("WAYLAND_DISPLAY", "");
+    const platform::testing::ScopedEnvironment platform("QT_QPA_PLATFORM", "");
+    const ToolRun ran = run({m_skin.string()});
+    EXPECT_EQ(ran.exitCode, 1);
+    EXPECT_EQ(ran.stderrText,
+              "skin-view: no display to show the window on (set DISPLAY, or draw with --png)\n");
+}
+
+} // namespace
