@@ -29,14 +29,16 @@ std::optional<ControlPlacement> imagePlacement(const _struct_ctl& control) {
     if (control.adjustSize != 0 && control.splitType > kLastSplitKind) {
         return std::nullopt;
     }
+    // Plain and nine-part controls with adjustPosition are drawn whole at (ctlX, ctlY).
+    const QPoint shift = control.adjustPosition != 0 ? -at : QPoint();
     switch (split) {
     case SplitKind::None: {
         const QSize size =
             control.adjustSize != 0 ? controlSize : QSize(control.imgW, control.imgH);
-        return ControlPlacement{QRect(at, size), control.adjustPosition != 0 ? -at : QPoint()};
+        return ControlPlacement{QRect(at, size), shift};
     }
     case SplitKind::NinePart:
-        return ControlPlacement{QRect(at, controlSize), QPoint()};
+        return ControlPlacement{QRect(at, controlSize), shift};
     case SplitKind::HorizontalBar:
         return ControlPlacement{
             QRect(0, 0, control.ctlX + control.ctlW, control.ctlY + control.imgH), QPoint()};

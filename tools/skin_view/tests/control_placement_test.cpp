@@ -74,6 +74,17 @@ INSTANTIATE_TEST_SUITE_P(
                           r.splitType = 1;
                       }),
                       at(5, 7, 60, 30)},
+        PlacementCase{"PositionedNinePartShiftsThePainterBack", control([](auto& r) {
+                          r.adjustSize = r.adjustPosition = 1;
+                          r.splitType = 1;
+                      }),
+                      at(5, 7, 60, 30, {-5, -7})},
+        // Bars start at (ctlX, ctlY) of their painter whatever adjustPosition says.
+        PlacementCase{"PositionedBarIsNotShifted", control([](auto& r) {
+                          r.adjustSize = r.adjustPosition = 1;
+                          r.splitType = 2;
+                      }),
+                      at(0, 0, 65, 27)},
         PlacementCase{"HorizontalBarFromTheOriginToItsEnd", control([](auto& r) {
                           r.adjustSize = 1;
                           r.splitType = 2;

@@ -15,6 +15,7 @@
 #include "lum2wui/testing/test_skin.h"
 #include "platform/testing/scoped_environment.h"
 #include "platform/testing/test_files.h"
+#include "sample_skin.h"
 #include "tool_process.h"
 
 namespace {
@@ -26,11 +27,17 @@ using ::testing::HasSubstr;
 using update_tool_test::runTool;
 using update_tool_test::ToolRun;
 
-constexpr int kCell = 16;
+using skin_view_test::kCell;
 constexpr QRgb kTransparent = 0;
 
-// The skin of most tests: a 4 x 3 picture of 16-pixel cells, named with a '\' as
-// skins made on Windows name them, in a folder below the skin file's.
+fs::path privateFolder(const fs::path& path) {
+    fs::create_directories(path);
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+}
+
+// Runs skin-view in a scratch folder. The skin file goes into its folder "skin", with
+// a plain cell picture in "skin/pics" for the tests that write their own controls.
 class SkinViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -58,47 +65,13 @@ protected:
     }
 
     platform::testing::ScratchDirectory m_scratch;
+    // Qt warns on standard error without a private runtime folder.
+    const fs::path m_runtime = privateFolder(m_scratch.path() / "runtime");
+    const platform::testing::ScopedEnvironment m_runtimeVariable{"XDG_RUNTIME_DIR",
+                                                                 m_runtime.string()};
     const fs::path m_skin = m_scratch.path() / "skin" / "look.lcf";
     const fs::path m_png = m_scratch.path() / "look.png";
 };
-
-// An image control, a positioned image control, a three-state button, a nine-part
-// control with 16-pixel margins, and a hidden control far out.
-void writeControls(SkinFileWriter& skin) {
-    skin.identification()
-        .image(1, "pics\\cells.png")
-        .control(1, {{"IMG", 1}, {"IMGW", 32}, {"IMGH", 16}, {"CTLX", 10}, {"CTLY", 5}})
-        .control(2, {{"IMG", 1},
-                     {"IMGX", 32},
-                     {"IMGW", 16},
-                     {"IMGH", 16},
-                     {"CTLX", 60},
-                     {"CTLY", 5},
-                     {"ADJUSTPOSITION", 1}})
-        .control(3, {{"CTLTYPE", 1},
-                     {"IMG", 1},
-                     {"IMGY", 16},
-                     {"IMGW", 48},
-                     {"IMGH", 16},
-                     {"CTLX", 10},
-                     {"CTLY", 40},
-                     {"BNSTATECOUNT", 3}})
-        .control(4, {{"IMG", 1},
-                     {"IMGW", 48},
-                     {"IMGH", 48},
-                     {"CTLX", 80},
-                     {"CTLY", 40},
-                     {"CTLW", 100},
-                     {"CTLH", 60},
-                     {"ADJUSTSIZE", 1},
-                     {"WINSPLITTYPE", 1},
-                     {"WINSPLITX1", 16},
-                     {"WINSPLITX2", 16},
-                     {"WINSPLITY1", 16},
-                     {"WINSPLITY2", 16}})
-        .control(5, {{"IMG", 1}, {"IMGW", 16}, {"IMGH", 16}, {"CTLX", 300}, {"CTLY", 300},
-                     {"CTLVISIBLE", 0}});
-}
 
 struct Spot {
     QPoint at;
@@ -115,28 +88,41 @@ void PrintTo(const StateCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-// Spots that every state shows alike: the two image controls, the nine-part corners
-// and the background around the controls.
+// The corners of the nine-part control in every mode but the tiled cell's.
+const std::vector<Spot> kCorners{{{81, 41}, cellColour(0, 0)},
+                                 {{179, 41}, cellColour(2, 0)},
+                                 {{81, 99}, cellColour(0, 2)},
+                                 {{179, 99}, cellColour(2, 2)}};
+
+std::vector<Spot> operator+(std::vector<Spot> spots, const std::vector<Spot>& more) {
+    spots.insert(spots.end(), more.begin(), more.end());
+    return spots;
+}
+
+// Spots that every state shows alike: the two image controls, the nine-part control's
+// top left corner and the background around the controls.
 std::vector<Spot> withCommonSpots(std::vector<Spot> spots) {
     const std::vector<Spot> common{
-        {{10, 5}, cellColour(0, 0)},    {{41, 20}, cellColour(1, 0)},
-        {{60, 5}, cellColour(2, 0)},    {{75, 20}, cellColour(2, 0)},
-        {{81, 41}, cellColour(0, 0)},   {{179, 41}, cellColour(2, 0)},
-        {{81, 99}, cellColour(0, 2)},   {{179, 99}, cellColour(2, 2)},
-        {{0, 0}, kTransparent},         {{50, 30}, kTransparent},
-        {{9, 40}, kTransparent},        {{42, 5}, kTransparent},
+        {{10, 5}, cellColour(0, 0)},
+        {{41, 20}, cellColour(1, 0)},
+        {{60, 5}, cellColour(2, 0)},
+        {{75, 20}, cellColour(2, 0)},
+        {{81, 41}, cellColour(0, 0)},
+        {{0, 0}, kTransparent},
+        {{50, 30}, kTransparent},
+        {{9, 40}, kTransparent},
+        {{42, 5}, kTransparent},
+        {QPoint(10, 5) + skin_view_test::kMagentaSquare.center(), kTransparent},
+        {QPoint(10, 5) + skin_view_test::kMagentaSquare.bottomRight() + QPoint(1, 1),
+         cellColour(0, 0)},
     };
-    spots.insert(spots.end(), common.begin(), common.end());
-    return spots;
+    return spots + common;
 }
 
 class SkinViewStateTest : public SkinViewTest, public ::testing::WithParamInterface<StateCase> {};
 
 TEST_P(SkinViewStateTest, DrawsEveryVisibleControlWhereItsRecordPlacesIt) {
-    {
-        SkinFileWriter skin(m_skin);
-        writeControls(skin);
-    }
+    skin_view_test::writeSampleSkin(m_skin);
     const std::string before = platform::testing::readFile(m_skin);
     const QImage picture = drawn({"--state", std::to_string(GetParam().state)});
     ASSERT_FALSE(picture.isNull());
@@ -153,31 +139,36 @@ TEST_P(SkinViewStateTest, DrawsEveryVisibleControlWhereItsRecordPlacesIt) {
 // middle in mode 0 only, and mode 2 tiles the whole cell instead.
 INSTANTIATE_TEST_SUITE_P(
     States, SkinViewStateTest,
-    ::testing::Values(StateCase{"State0",
-                                0,
-                                {{{10, 40}, cellColour(0, 1)},
-                                 {{25, 55}, cellColour(0, 1)},
-                                 {{26, 40}, kTransparent},
-                                 {{130, 70}, cellColour(1, 1)},
-                                 {{130, 41}, cellColour(1, 0)}}},
-                      StateCase{"State1",
-                                1,
-                                {{{10, 40}, cellColour(1, 1)},
-                                 {{130, 70}, kTransparent},
-                                 {{130, 41}, cellColour(1, 0)}}},
+    ::testing::Values(StateCase{"State0", 0,
+                                std::vector<Spot>{{{10, 40}, cellColour(0, 1)},
+                                                  {{25, 55}, cellColour(0, 1)},
+                                                  {{26, 40}, kTransparent},
+                                                  {{130, 70}, cellColour(1, 1)},
+                                                  {{130, 41}, cellColour(1, 0)}} +
+                                    kCorners},
+                      StateCase{"State1", 1,
+                                std::vector<Spot>{{{10, 40}, cellColour(1, 1)},
+                                                  {{130, 70}, kTransparent},
+                                                  {{130, 41}, cellColour(1, 0)}} +
+                                    kCorners},
+                      // The whole 48-pixel cell tiled from the window's top left corner.
                       StateCase{"State2TilesTheCell",
                                 2,
                                 {{{10, 40}, cellColour(2, 1)},
                                  {{130, 70}, cellColour(0, 1)},
-                                 {{130, 41}, cellColour(0, 0)}}},
-                      StateCase{"State3IsNoButtonState",
-                                3,
-                                {{{10, 40}, kTransparent},
-                                 {{130, 70}, kTransparent},
-                                 {{130, 41}, cellColour(1, 0)}}}),
+                                 {{130, 41}, cellColour(0, 0)},
+                                 {{179, 41}, cellColour(0, 0)},
+                                 {{179, 99}, cellColour(0, 0)}}},
+                      // Modes other than 0 and 2 draw borders and corners only.
+                      StateCase{"State3IsNoButtonStateAndNoMiddle", 3,
+                                std::vector<Spot>{{{10, 40}, kTransparent},
+                                                  {{130, 70}, kTransparent},
+                                                  {{130, 41}, cellColour(1, 0)}} +
+                                    kCorners}),
     [](const auto& test) { return std::string(test.param.name); });
 
-// A control that asks for a region loses its magenta pixels; without one they show.
+// A control that asks for a region loses its magenta pixels (the sample skin's control
+// 1 shows that); without one they show.
 TEST_F(SkinViewTest, MagentaIsCutOnlyFromControlsThatAskForARegion) {
     QImage cells = lum2wui::testing::cellPicture(4, 3, QSize(kCell, kCell));
     lum2wui::testing::paintMagenta(cells, QRect(4, 4, 4, 4));
@@ -201,7 +192,9 @@ TEST_F(SkinViewTest, MagentaIsCutOnlyFromControlsThatAskForARegion) {
 TEST_F(SkinViewTest, ReadsPicturesFromTheRuntimeFolder) {
     {
         SkinFileWriter skin(m_skin);
-        skin.identification().image(1, "cells.png").control(1, {{"IMG", 1}, {"IMGW", 8}, {"IMGH", 8}});
+        skin.identification()
+            .image(1, "cells.png")
+            .control(1, {{"IMG", 1}, {"IMGW", 8}, {"IMGH", 8}});
     }
     const std::string pictures = (m_skin.parent_path() / "pics").string();
     for (const std::string& folder : {pictures, pictures + "/"}) {
@@ -256,9 +249,7 @@ void PrintTo(const RefusalCase& c, std::ostream* out) {
 class SkinViewRefusalTest : public SkinViewTest, public ::testing::WithParamInterface<RefusalCase> {
 protected:
     void SetUp() override {
-        SkinViewTest::SetUp();
-        SkinFileWriter skin(m_skin);
-        writeControls(skin);
+        skin_view_test::writeSampleSkin(m_skin);
         SkinFileWriter(m_scratch.path() / "other.lcf")
             .identification("kiv2dwuiengine")
             .image(1, "pics/cells.png")
@@ -303,39 +294,53 @@ TEST_P(SkinViewRefusalTest, SaysWhatIsWrongAndDrawsNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Refusals, SkinViewRefusalTest,
     ::testing::Values(
-        RefusalCase{"Missing", {"nowhere.lcf", "--png", "PNG"}, 1,
+        RefusalCase{"Missing",
+                    {"nowhere.lcf", "--png", "PNG"},
+                    1,
                     "skin-view: cannot read 'nowhere.lcf': No such file or directory"},
-        RefusalCase{"Folder", {"skin", "--png", "PNG"}, 1,
+        RefusalCase{"Folder",
+                    {"skin", "--png", "PNG"},
+                    1,
                     "skin-view: 'skin' is a folder, not a skin file"},
-        RefusalCase{"FlagInOtherCase", {"other.lcf", "--png", "PNG"}, 1,
+        RefusalCase{"FlagInOtherCase",
+                    {"other.lcf", "--png", "PNG"},
+                    1,
                     "skin-view: 'other.lcf' is not a skin file"},
-        RefusalCase{"NothingVisibleToDraw", {"hidden.lcf", "--png", "PNG"}, 1,
+        RefusalCase{"NothingVisibleToDraw",
+                    {"hidden.lcf", "--png", "PNG"},
+                    1,
                     "skin-view: 'hidden.lcf' has no visible control to show"},
-        RefusalCase{"WiderThan16384", {"wide.lcf", "--png", "PNG"}, 1,
+        RefusalCase{"WiderThan16384",
+                    {"wide.lcf", "--png", "PNG"},
+                    1,
                     "skin-view: the controls span 16388 x 8 pixels, more than 16384 a side"},
-        RefusalCase{"OverQtsAllocationLimit", {"large.lcf", "--png", "PNG"}, 1,
+        RefusalCase{"OverQtsAllocationLimit",
+                    {"large.lcf", "--png", "PNG"},
+                    1,
                     "8000 x 8000 pixels, more than Qt's image allocation limit of 128 MB"},
-        RefusalCase{"PngFolderMissing", {"SKIN", "--png", "no/such/folder/x.png"}, 1,
+        RefusalCase{"PngFolderMissing",
+                    {"SKIN", "--png", "no/such/folder/x.png"},
+                    1,
                     "skin-view: cannot write 'no/such/folder/x.png'"},
-        RefusalCase{"StateAbove255", {"SKIN", "--state", "256", "--png", "PNG"}, 2,
+        RefusalCase{"StateAbove255",
+                    {"SKIN", "--state", "256", "--png", "PNG"},
+                    2,
                     "skin-view: --state takes a whole number from 0 to 255, not '256'"},
-        RefusalCase{"StateNegative", {"SKIN", "--state=-1", "--png", "PNG"}, 2,
-                    "from 0 to 255, not '-1'"},
-        RefusalCase{"StateNotANumber", {"SKIN", "--state", "up", "--png", "PNG"}, 2,
+        RefusalCase{
+            "StateNegative", {"SKIN", "--state=-1", "--png", "PNG"}, 2, "from 0 to 255, not '-1'"},
+        RefusalCase{"StateNotANumber",
+                    {"SKIN", "--state", "up", "--png", "PNG"},
+                    2,
                     "skin-view: --state takes a whole number, not 'up'"},
-        RefusalCase{"PngNameEmpty", {"SKIN", "--png", ""}, 2,
-                    "skin-view: --png needs a file name"},
-        RefusalCase{"UnknownOption", {"SKIN", "--zoom", "2"}, 2, "not expected: --zoom"},
+        RefusalCase{"PngNameEmpty", {"SKIN", "--png", ""}, 2, "skin-view: --png needs a file name"},
+        RefusalCase{"UnknownOption", {"SKIN", "--zoom"}, 2, "not expected: --zoom"},
         RefusalCase{"TwoSkins", {"SKIN", "SKIN", "--png", "PNG"}, 2, "usage: skin-view"},
         RefusalCase{"NoArguments", {}, 2, "usage: skin-view [OPTIONS] SKIN"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // Without a display the window cannot show: it says so instead of Qt's abort.
 TEST_F(SkinViewTest, WindowWithoutADisplayIsRefused) {
-    {
-        SkinFileWriter skin(m_skin);
-        writeControls(skin);
-    }
+    skin_view_test::writeSampleSkin(m_skin);
     const platform::testing::ScopedEnvironment display("DISPLAY", "");
     const platform::testing::ScopedEnvironment wayland("WAYLAND_DISPLAY", "");
     const platform::testing::ScopedEnvironment platform("QT_QPA_PLATFORM", "");

@@ -1,0 +1,137 @@
+// skin-view's window run for real under Xvfb: found with xdotool, photographed, checked
+// on pixels of an image control cut to its region, a nine-part control and a button,
+// and closed with Escape. The photograph stays in SCREENSHOT_DIR for people to look at.
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QImage>
+#include <QRect>
+
+#include <gtest/gtest.h>
+
+#include "lum2wui/testing/test_skin.h"
+#include "platform/testing/scoped_environment.h"
+#include "platform/testing/test_files.h"
+#include "platform/testing/wait_until.h"
+#include "platform/testing/x_session.h"
+#include "sample_skin.h"
+#include "tool_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using lum2wui::testing::cellColour;
+using platform::testing::readFile;
+using platform::testing::ScopedEnvironment;
+
+constexpr auto kWindowWait = 30s;
+constexpr int kEndSeconds = 20;
+constexpr QSize kWindowSize(180, 100); // what the sample skin's controls span
+
+class SkinViewOnXvfbTest : public ::testing::Test {
+protected:
+    fs::path folder(const std::string& name) const {
+        const fs::path path = m_scratch.path() / name;
+        fs::create_directories(path);
+        return path;
+    }
+
+    // The window of `pid` once it shows at its size, on the screen.
+    std::optional<QRect> windowOf(pid_t pid, std::string& id) const {
+        std::optional<QRect> frame;
+        platform::testing::waitUntil(
+            [&] {
+                for (const std::string& window :
+                     platform::testing::visibleWindowsOf(pid, folder("tools"))) {
+                    const auto geometry =
+                        platform::testing::windowGeometry(window, folder("tools"));
+                    if (geometry && QSize(geometry->width, geometry->height) == kWindowSize) {
+                        id = window;
+                        frame = QRect(geometry->x, geometry->y, geometry->width, geometry->height);
+                        return true;
+                    }
+                }
+                std::this_thread::sleep_for(100ms);
+                return false;
+            },
+            kWindowWait);
+        return frame;
+    }
+
+    platform::testing::ScratchDirectory m_scratch;
+    const platform::testing::XvfbServer m_x{folder("x")};
+    const ScopedEnvironment m_platform{"QT_QPA_PLATFORM", "xcb"};
+    const ScopedEnvironment m_display{"DISPLAY", m_x.display()};
+    const fs::path m_runtime = folder("runtime");
+    const ScopedEnvironment m_runtimeVariable{"XDG_RUNTIME_DIR", m_runtime.string()};
+};
+
+TEST_F(SkinViewOnXvfbTest, ShowsTheControlsInItsWindowUntilEscapeClosesIt) {
+    ASSERT_FALSE(m_x.display().empty()) << readFile(folder("x") / "tool-stderr.txt");
+    fs::permissions(m_runtime, fs::perms::owner_all);
+    const fs::path skin = folder("skin") / "look.lcf";
+    skin_view_test::writeSampleSkin(skin);
+
+    update_tool_test::ToolProcess view(SKIN_VIEW, {skin.string()}, folder("view"));
+    ASSERT_TRUE(view.started());
+    std::string window;
+    const auto frame = windowOf(view.pid(), window);
+    ASSERT_TRUE(frame) << readFile(folder("view") / "tool-stderr.txt");
+    EXPECT_EQ(platform::testing::windowName(window, folder("tools")),
+              skin.string() + " - skin-view");
+    ASSERT_TRUE(QRect(0, 0, 1024, 768).contains(frame->adjusted(0, 0, 1, 0)));
+
+    // Photographed once the nine-part control's last corner is painted.
+    fs::create_directories(SCREENSHOT_DIR);
+    const fs::path png = fs::path(SCREENSHOT_DIR) / "skin_view_xvfb.png";
+    const QPoint origin = frame->topLeft();
+    QImage shot;
+    const bool painted = platform::testing::waitUntil(
+        [&] {
+            if (platform::testing::grabScreen(png, folder("tools")) &&
+                shot.load(QString::fromStdString(png.string())) &&
+                shot.pixel(origin + QPoint(178, 98)) == cellColour(2, 2)) {
+                return true;
+            }
+            std::this_thread::sleep_for(200ms);
+            return false;
+        },
+        kWindowWait);
+    ASSERT_TRUE(painted) << readFile(folder("tools") / "tool-stderr.txt");
+
+    const auto at = [&](int x, int y) { return shot.pixel(origin + QPoint(x, y)); };
+    const QRgb background = at(50, 30);
+    EXPECT_NE(background, qRgb(0, 0, 0)) << "the window's own background";
+    // Control 1 and its region: the magenta square lets the background through.
+    EXPECT_EQ(at(12, 7), cellColour(0, 0));
+    EXPECT_EQ(at(40, 19), cellColour(1, 0));
+    const QPoint square = QPoint(10, 5) + skin_view_test::kMagentaSquare.center();
+    EXPECT_EQ(at(square.x(), square.y()), background);
+    // Control 2, positioned by the library, and the button in state 0.
+    EXPECT_EQ(at(63, 8), cellColour(2, 0));
+    EXPECT_EQ(at(18, 48), cellColour(0, 1));
+    EXPECT_EQ(at(27, 48), background);
+    // The nine-part control: corners, an edge and its middle.
+    EXPECT_EQ(at(82, 42), cellColour(0, 0));
+    EXPECT_EQ(at(178, 42), cellColour(2, 0));
+    EXPECT_EQ(at(82, 98), cellColour(0, 2));
+    EXPECT_EQ(at(130, 42), cellColour(1, 0));
+    EXPECT_EQ(at(130, 70), cellColour(1, 1));
+    // The black root around the window.
+    EXPECT_EQ(at(kWindowSize.width() + 1, 50), qRgb(0, 0, 0));
+
+    const QPoint centre = frame->center();
+    ASSERT_TRUE(platform::testing::runXdotool({"mousemove", "--sync", std::to_string(centre.x()),
+                                               std::to_string(centre.y()), "key", "Escape"},
+                                              folder("tools")));
+    const auto run = view.wait(kEndSeconds);
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+    EXPECT_EQ(run.stderrText, "");
+}
+
+} // namespace
