@@ -66,6 +66,15 @@ protected:
         return path(name);
     }
 
+    // A skin file with sections "CTL5" and "CTL-1" (control 65535).
+    std::filesystem::path writeFiveAndMinusOne() const {
+        SkinFileWriter(path())
+            .identification()
+            .control(5, {{"CTLX", 1}})
+            .controlSection("CTL-1", {{"CTLX", 2}});
+        return path();
+    }
+
     // Opens and remembers the handle, so the test closes it even when it fails early.
     std::uint32_t open(const std::filesystem::path& file) {
         const std::uint32_t handle = wuiOpen(file.c_str());
@@ -222,11 +231,7 @@ TEST_F(DocumentExports, EditResults) {
 }
 
 TEST_F(DocumentExports, NegativePreviousIdErasesItsOwnSection) {
-    SkinFileWriter(path())
-        .identification()
-        .control(5, {{"CTLX", 1}})
-        .controlSection("CTL-1", {{"CTLX", 2}});
-    const std::uint32_t handle = open(path());
+    const std::uint32_t handle = open(writeFiveAndMinusOne());
     ASSERT_EQ(wuiEditControlProperty(handle, wuiGetControlById(handle, 5), -1), 0);
     close(handle);
     EXPECT_EQ(sectionNames(path()), (std::vector<std::string>{"SUMMARY", "CTL5"}));
@@ -249,11 +254,7 @@ TEST_F(DocumentExports, RemoveControlNeedsTheExactId) {
 }
 
 TEST_F(DocumentExports, EraseControlLeavesTheRecordInMemory) {
-    SkinFileWriter(path())
-        .identification()
-        .control(5, {{"CTLX", 1}})
-        .controlSection("CTL-1", {{"CTLX", 2}});
-    const std::uint32_t handle = open(path());
+    const std::uint32_t handle = open(writeFiveAndMinusOne());
     wuiEraseControl(handle, 5);
     EXPECT_NE(wuiGetControlById(handle, 5), nullptr);
     wuiEraseControl(handle, 0xFFFFFFFFu); // the full number: section "CTL-1"

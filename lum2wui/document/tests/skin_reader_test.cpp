@@ -19,6 +19,15 @@ protected:
     ScratchDirectory m_scratch;
 };
 
+// The identification block as creating a skin file writes it.
+std::vector<testing::StoredKey> createdSummary(const std::string& toolVersion) {
+    return {{"summary", "Kiv平面窗口界面库"},
+            {"fileflag", "KIV2DWUIENGINE"},
+            {"author", "Tarlo Vesk"},
+            {"filever", "1"},
+            {"toolver", toolVersion}};
+}
+
 struct FlagCase {
     const char* label;
     const char* flag; // null: no "fileflag" key at all
@@ -219,12 +228,9 @@ TEST_F(SkinReader, CreatingKeepsOldContentInTheFileButNotInTheDocument) {
         EXPECT_TRUE(document->controls().empty());
         EXPECT_TRUE(document->images().empty());
     }
-    const std::vector<testing::StoredKey> summary{{"fileflag", "KIV2DWUIENGINE"},
-                                                  {"summary", "Kiv平面窗口界面库"},
-                                                  {"author", "Tarlo Vesk"},
-                                                  {"filever", "1"},
-                                                  {"toolver", "42"}};
     // "fileflag" keeps its place from the old file; the rest follow in writing order.
+    std::vector<testing::StoredKey> summary = createdSummary("42");
+    std::swap(summary[0], summary[1]);
     EXPECT_EQ(testing::readSection(skin(), "SUMMARY"), summary);
     EXPECT_EQ(testing::readSection(skin(), "CTL3").size(), 1u);
     EXPECT_EQ(testing::readSection(skin(), "IMAGE").size(), 1u);
@@ -235,12 +241,7 @@ TEST_F(SkinReader, CreatingWritesTheIdentificationInOrder) {
         const auto document = createSkinFile(skin().string(), -7);
         ASSERT_NE(document, nullptr);
     }
-    const std::vector<testing::StoredKey> summary{{"summary", "Kiv平面窗口界面库"},
-                                                  {"fileflag", "KIV2DWUIENGINE"},
-                                                  {"author", "Tarlo Vesk"},
-                                                  {"filever", "1"},
-                                                  {"toolver", "-7"}};
-    EXPECT_EQ(testing::readSection(skin(), "SUMMARY"), summary);
+    EXPECT_EQ(testing::readSection(skin(), "SUMMARY"), createdSummary("-7"));
     EXPECT_EQ(testing::sectionNames(skin()), std::vector<std::string>{"SUMMARY"});
     EXPECT_NE(readSkinFile(skin().string()), nullptr);
 }
