@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config_store/config_store.h"
+#include "lum2wui/document/file_identity.h"
 #include "lum2wui/include/lum2wui.h"
 
 namespace lum2wui {
@@ -35,6 +36,26 @@ struct ControlEntry {
 // document registry (document_registry.h). GUI thread only.
 class SkinDocument {
 public:
+    using ImageTable = std::map<std::uint16_t, ImageEntry>;
+    using ControlTable = std::map<std::uint16_t, ControlEntry>;
+
+    // Takes over `store` (an open configuration store); `filePath` is the path as the
+    // host passed it, and names the file the document stands for.
+    SkinDocument(CfgHandle store, const std::string& filePath);
+    // Closes the store, so the document's changes reach the file, then frees the
+    // image entries and control records.
+    ~SkinDocument();
+    SkinDocument(const SkinDocument&) = delete;
+    SkinDocument& operator=(const SkinDocument&) = delete;
+
+    CfgHandle store() const { return m_store; }
+    const FileIdentity& file() const { return m_file; }
+
+    // Joined in front of every picture name, with no separator put in between; empty
+    // for a new document.
+    const std::string& runtimePath() const { return m_runtimePath; }
+    void setRuntimePath(std::string path) { m_runtimePath = std::move(path); }
+
     // The full path of an image entry's picture: the runtime path followed directly
     // by the file name, with '\' turned into '/'.
     std::string picturePath(const ImageEntry& entry) const;
@@ -43,7 +64,30 @@ public:
     ImageEntry* findImage(unsigned int id);
     ControlEntry* findControl(unsigned int id);
 
-    // Filled in by the document side; see skin_document.cpp.
+    // The entry filed under `id`, made (without file name or picture) when missing.
+    ImageEntry& imageAt(std::uint16_t id);
+    // Frees the entry filed under `id`, if any.
+    void removeImage(std::uint16_t id);
+
+    // Files `record` under `id` and takes it over; false, leaving `record` with the
+    // caller, when `id` is already filed.
+    bool fileControl(std::uint16_t id, std::unique_ptr<_struct_ctl>& record);
+    // Frees the record filed under `id`, if any, with what is attached to it.
+    void removeControl(std::uint16_t id);
+    // True when `record` is one of this document's records.
+    bool holdsRecord(const _struct_ctl* record) const;
+
+    // In ascending id order, for enumerations.
+    const ImageTable& images() const { return m_images; }
+    const ControlTable& controls() const { return m_controls; }
+
+private:
+    CfgHandle m_store;
+    FileIdentity m_file;
+    std::string m_runtimePath;
+    // Controls before images: members die in reverse order, and the images go first.
+    ControlTable m_controls;
+    ImageTable m_images;
 };
 
 // The open document filed under `handle`; null for 0 or an unknown handle.
