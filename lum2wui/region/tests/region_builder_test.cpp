@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <optional>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 
 #include "lum2wui/region/testing/reference_region.h"
 #include "lum2wui/region/testing/region_fixtures.h"
+#include "platform/testing/test_seed.h"
 
 namespace {
 
@@ -151,6 +154,137 @@ TEST(RegionBuilder, RowsAlikeBecomeOneBand) {
     ASSERT_TRUE(built.has_value());
     EXPECT_TRUE(samePixels(*built, QRegion(0, 0, 10, 1000) - QRegion(4, 500, 2, 1)));
     EXPECT_EQ(built->rectCount(), 4);
+}
+
+// Cells and margins of any size cost as many rows as the picture has, never as many
+// as the control: most rows read no picture pixel and come out alike.
+struct LargeCase {
+    std::string name;
+    _struct_ctl control;
+    QSize picture; // magenta at (0, 0) only
+    QRegion expected;
+};
+
+std::vector<LargeCase> largeCases() {
+    const auto square = [](int x, int y) { return QRegion(x, y, 1, 1); };
+    return {
+        {"a 4K nine-part control with a 1-pixel middle",
+         splitControl({0, 0, 4, 4}, {3840, 2160}, {1919, 1079, 1920, 1080}, 1),
+         {4, 4},
+         // Each corner cuts its magenta squares; the right and bottom blocks read from
+         // far left of and above the picture, whose columns and rows they cut whole.
+         QRegion(0, 0, 3840, 2160) ^ square(0, 0) ^ QRegion(1920, 0, 1916, 1079) ^ square(3836, 0) ^
+             QRegion(0, 1080, 1919, 1076) ^ square(0, 2156) ^ QRegion(1920, 1080, 1920, 1076) ^
+             QRegion(1920, 2156, 1916, 4) ^ square(3836, 2156)},
+        {"four 65535 x 65535 corner blocks over one another",
+         splitControl({0, 0, 10, 10}, {65535, 65535}, {65535, 65535, 65535, 65535}, 1),
+         {10, 10},
+         // The blocks' whole-column and whole-row cuts leave, by exclusive-or, the
+         // square above and left of the picture's far corner cut once; the magenta
+         // pixel is cut once per block.
+         (QRegion(0, 0, 65535, 65535) - QRegion(0, 0, 65525, 65525)) ^ square(0, 0) ^
+             square(65525, 0) ^ square(0, 65525) ^ square(65525, 65525)},
+        {"a 65535 x 65535 plain cell",
+         plainControl({0, 0, 65535, 65535}),
+         {10, 10},
+         QRegion(0, 0, 10, 10) - square(0, 0)},
+        {"a 65535 x 65535 button",
+         buttonControl({0, 0, 65535, 65535}, 1, 0),
+         {10, 10},
+         QRegion(0, 0, 65535, 65535) - square(0, 0)},
+    };
+}
+
+TEST(RegionBuilder, HugeCellsAndMarginsOverATinyPictureAreQuick) {
+    constexpr auto kGenerousBound = std::chrono::seconds(2);
+    for (const LargeCase& test : largeCases()) {
+        SCOPED_TRACE(test.name);
+        const QImage picture = magentaSpots(test.picture, {QRect(0, 0, 1, 1)});
+        const auto start = std::chrono::steady_clock::now();
+        const std::optional<QRegion> built = controlRegion(test.control, picture);
+        const auto spent = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(spent, kGenerousBound);
+        ASSERT_TRUE(built.has_value());
+        EXPECT_TRUE(samePixels(*built, test.expected));
+    }
+}
+
+// Small records with values of every kind (margins wider than cells or controls,
+// cells leaving the picture, 0 states) over small pictures in the formats Qt
+// reads files into.
+class RandomCases {
+public:
+    explicit RandomCases(std::uint32_t seed)
+        : m_random(seed) {}
+
+    QImage picture() {
+        QImage picture(upTo(12) + 1, upTo(12) + 1, QImage::Format_ARGB32);
+        const int magentaPercent = std::vector<int>{0, 20, 50, 90, 100}[upTo(4)];
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const bool magenta = upTo(99) < magentaPercent;
+                const QRgb colour = magenta ? qRgb(255, 0, 255) : qRgb(upTo(255), upTo(255), 0);
+                picture.setPixel(x, y, (colour & 0xFFFFFF) | (QRgb(upTo(255)) << 24));
+            }
+        }
+        const QImage::Format formats[] = {QImage::Format_RGB32, QImage::Format_ARGB32,
+                                          QImage::Format_Indexed8, QImage::Format_RGB888,
+                                          QImage::Format_RGB16};
+        return picture.convertToFormat(formats[upTo(4)]);
+    }
+
+    _struct_ctl control() {
+        _struct_ctl control{};
+        const int kind = upTo(19);
+        control.type = static_cast<std::uint8_t>(kind < 10 ? 0 : kind < 17 ? 1 : upTo(255));
+        control.imgX = small(14);
+        control.imgY = small(14);
+        control.imgW = small(16);
+        control.imgH = small(16);
+        control.ctlW = small(20);
+        control.ctlH = small(20);
+        control.adjustSize = static_cast<std::uint8_t>(upTo(2));
+        control.splitType = static_cast<std::uint8_t>(upTo(3) == 0 ? upTo(3) : 1);
+        control.splitX1 = small(14);
+        control.splitX2 = small(14);
+        control.splitY1 = small(14);
+        control.splitY2 = small(14);
+        control.stateCount = static_cast<std::uint8_t>(upTo(4));
+        control.state = static_cast<std::uint8_t>(upTo(4));
+        return control;
+    }
+
+private:
+    int upTo(int most) { return std::uniform_int_distribution<int>(0, most)(m_random); }
+    std::uint16_t small(int most) { return static_cast<std::uint16_t>(upTo(most)); }
+
+    std::mt19937 m_random;
+};
+
+std::string describe(const _struct_ctl& c) {
+    std::ostringstream text;
+    text << "type " << int(c.type) << " cell " << c.imgX << "," << c.imgY << " " << c.imgW << "x"
+         << c.imgH << " control " << c.ctlW << "x" << c.ctlH << " adjustSize " << int(c.adjustSize)
+         << " split " << int(c.splitType) << " X1 " << c.splitX1 << " X2 " << c.splitX2 << " Y1 "
+         << c.splitY1 << " Y2 " << c.splitY2 << " states " << int(c.stateCount);
+    return text.str();
+}
+
+TEST(RegionBuilder, RandomRecordsAndPicturesGiveTheReferencesPixels) {
+    const platform::testing::TestSeed seed;
+    RandomCases cases(seed.value());
+    for (int round = 0; round < 10000; ++round) {
+        const QImage picture = cases.picture();
+        const _struct_ctl control = cases.control();
+        const std::optional<QRegion> built = controlRegion(control, picture);
+        const std::optional<QRegion> reference = referenceControlRegion(control, picture);
+        ASSERT_EQ(built.has_value(), reference.has_value()) << describe(control);
+        if (built) {
+            ASSERT_TRUE(samePixels(*built, *reference))
+                << describe(control) << " over " << picture.width() << "x" << picture.height()
+                << " picture of format " << picture.format();
+        }
+    }
 }
 
 } // namespace
