@@ -52,6 +52,32 @@ inline _struct_ctl buttonControl(std::uint16_t id, QRect cell) {
     return record;
 }
 
+// A host's control window: paints its control from its own paint handling, with the
+// state the record holds, as hosts do.
+class HostWindow : public QWidget {
+public:
+    HostWindow(std::uint32_t handle, unsigned int id, QWidget* parent = nullptr)
+        : QWidget(parent)
+        , m_handle(handle)
+        , m_id(id) {}
+
+    int paints() const { return m_paints; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        ++m_paints;
+        QPainter painter(this);
+        const _struct_ctl* control = wuiGetControlById(m_handle, m_id);
+        wuiPaintControl(this, &painter, m_handle, m_id, control != nullptr ? control->state : 0,
+                        false, false);
+    }
+
+private:
+    std::uint32_t m_handle;
+    unsigned int m_id;
+    int m_paints = 0;
+};
+
 class DrawingDocument : public ::testing::Test {
 protected:
     void SetUp() override {
