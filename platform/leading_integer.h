@@ -12,4 +12,13 @@ namespace platform {
 // needed.
 int leadingInteger(std::string_view text);
 
+// The sign and the run of decimal digits of the number at the start of `text`, read
+// as leadingInteger reads them; `digits` is empty when there are none. For callers
+// that need more of the number than an int holds.
+struct LeadingDigits {
+    bool negative = false;
+    std::string_view digits;
+};
+LeadingDigits leadingDigits(std::string_view text);
+
 } // namespace platform

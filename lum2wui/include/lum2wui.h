@@ -88,48 +88,63 @@ LUM2WUI_EXPORT void wuiUnInit();
 
 // Opens (or starts) the store at `path`, writes the identification block with
 // "toolver" = toolVersion and returns a new document with no images and no controls,
-// whatever the file held. 0 when the store cannot be opened.
+// whatever the file held (its other sections stay in the file). Does not look for an
+// open document of the same file. 0 for a null or empty path or when the store
+// cannot be opened. The file is written when the document is closed.
 LUM2WUI_EXPORT std::uint32_t wuiCreate(const char* path, int toolVersion);
 
 // The handle of the open document of the same file (another spelling of the path or
-// a link to it) when there is one; otherwise opens the skin file and reads its image
-// table and controls. 0 when the file cannot be opened or is not a skin file.
+// a link to it; letter case matters) when there is one, without reading anything;
+// otherwise opens the skin file and reads its image table and controls (the first
+// name that gives an id counts). Reading never changes the file. 0 for a null path,
+// when the file cannot be opened or is not a skin file ("fileflag" must be exactly
+// KIV2DWUIENGINE); nothing is kept open then.
 LUM2WUI_EXPORT std::uint32_t wuiOpen(const char* path);
 
 // Closes the store (its changes reach the file) and frees the document with its
-// images and control records; pointers to its records are invalid afterwards.
+// images and control records; pointers to its records are invalid afterwards, and
+// the handle finds nothing for every holder. Nothing for an unknown handle.
 LUM2WUI_EXPORT void wuiClose(std::uint32_t handle);
 
 // Sets the folder pictures are found in; the host ends it with '/', since picture
-// names are appended directly. Pictures already loaded stay.
+// names are appended directly. Pictures already loaded stay. Never stored in the file.
 LUM2WUI_EXPORT void wuiSetRuntimePath(std::uint32_t handle, std::string path);
 
 // ---- Controls --------------------------------------------------------------------
 
-// The live record, or null when the document or the control is not found.
+// The live record, or null when the document or the control is not found. Changes
+// made through it reach the file only through wuiEditControlProperty; the pointer is
+// valid until the control is removed or its document closed.
 LUM2WUI_EXPORT _struct_ctl* wuiGetControlById(std::uint32_t handle, unsigned int id);
 
-// Files a record the host allocated with new and writes its section. 0 on success
-// (the record is then the document's, freed with delete); 2 for a null record or
-// handle 0; 1 when no document is found; 4 when the id is already filed; 5 when the
-// record is already filed in a document. On a non-zero result the record stays the
-// host's.
+// Files a record the host allocated with new under its id and writes its section
+// "CTL<id>" with every key but "NEEDSETRGN". Checked in this order: 2 for a null
+// record or handle 0; 1 when no document is found; 4 when the id is already filed;
+// 5 when the record itself is already filed in an open document. 0 on success: the
+// record is then the document's, freed with delete, and wuiGetControlById returns
+// this pointer. On a non-zero result the record stays the host's and nothing is
+// written.
 LUM2WUI_EXPORT int wuiAddControl(std::uint32_t handle, _struct_ctl* record);
 
-// Writes the record's section anew (after erasing the section of previousId when it
-// is non-zero) and clears its sized and rgnApplied flags. 0 on success; 3 for a null
-// record; 1 when no document is found.
+// Writes the record's section "CTL<record->id>" with all its keys (after erasing
+// section "CTL<previousId>" when previousId is non-zero) and clears its sized and
+// rgnApplied flags. The record stays filed under the id it was found by until the
+// document is opened again. 0 on success; 3 for a null record (checked first); 1
+// when no document is found.
 LUM2WUI_EXPORT int wuiEditControlProperty(std::uint32_t handle, _struct_ctl* record,
                                           int previousId);
 
-// Erases the control's section and frees its record. False when the document or
-// the control is not found or the record's id differs from the full id passed.
+// Erases the control's section and frees its record. False, changing nothing, when
+// the document or the control is not found or the record's id differs from the full
+// id passed (65536 + 5 does not remove control 5).
 LUM2WUI_EXPORT bool wuiRemoveControl(std::uint32_t handle, unsigned int id);
 
-// Erases the control's section from the file; the record stays in memory.
+// Erases section "CTL<id>" (the full id, as a signed number) from the file; the
+// record stays in memory. Nothing when no document is found.
 LUM2WUI_EXPORT void wuiEraseControl(std::uint32_t handle, unsigned int id);
 
-// Shows (non-zero) or hides the control; in memory only.
+// Shows (non-zero) or hides the control; in memory only. Nothing when the document
+// or the control is not found.
 LUM2WUI_EXPORT void wuiSetVisiable(std::uint32_t handle, unsigned int id, int visible);
 
 // Stores a button's state, clamped to its strip, places its window and asks the
@@ -170,8 +185,11 @@ LUM2WUI_EXPORT void wuiGetControlImageSizeById(std::uint32_t handle, unsigned in
 
 // ---- Images ----------------------------------------------------------------------
 
-// Files (or renames) the picture of image id; the name "ERASE" removes it instead.
-// False when no document is found; otherwise the store's result.
+// Files (or renames) the picture of image id under key "IMG<id>" (the full id, as a
+// signed number). A picture already loaded keeps being drawn until the document is
+// opened again. The name "ERASE" (exactly so) erases the key instead, and frees the
+// entry when it was filed under exactly this id. False when no document is found;
+// otherwise the store's result.
 LUM2WUI_EXPORT bool wuiSetImage(std::uint32_t handle, unsigned int id, std::string fileName);
 
 // The picture file name of image id; empty when the document or the image is not found.

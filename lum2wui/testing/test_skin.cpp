@@ -104,6 +104,57 @@ void SkinFileWriter::close() {
     }
 }
 
+namespace {
+
+// A store opened for reading only: it is closed unchanged, so nothing is written.
+class ReadOnlyStore {
+public:
+    explicit ReadOnlyStore(const std::filesystem::path& path)
+        : m_handle(cfgOpenFile(path.c_str(), "")) {}
+    ~ReadOnlyStore() {
+        if (m_handle != 0) {
+            cfgClose(m_handle);
+        }
+    }
+    ReadOnlyStore(const ReadOnlyStore&) = delete;
+    ReadOnlyStore& operator=(const ReadOnlyStore&) = delete;
+
+    CfgHandle handle() const { return m_handle; }
+
+private:
+    CfgHandle m_handle;
+};
+
+} // namespace
+
+std::vector<StoredKey> readSection(const std::filesystem::path& path, std::string_view section) {
+    std::vector<StoredKey> keys;
+    ReadOnlyStore store(path);
+    const std::string name(section);
+    CfgPosition position = cfgFindFistKeyPosition(store.handle(), name.c_str());
+    StoredKey key;
+    int number = 0;
+    while (position != nullptr &&
+           cfgFindNextKey(store.handle(), name.c_str(), position, key.name, key.value, number)) {
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+std::vector<std::string> sectionNames(const std::filesystem::path& path) {
+    std::vector<std::string> names;
+    ReadOnlyStore store(path);
+    CfgPosition position = cfgFindFirstSectionPosition(store.handle());
+    while (position != nullptr) {
+        const char* name = cfgFindNextSection(store.handle(), position);
+        if (name == nullptr) {
+            break;
+        }
+        names.emplace_back(name);
+    }
+    return names;
+}
+
 _struct_ctl sampleControl(std::uint16_t id) {
     _struct_ctl record{};
     record.id = id;

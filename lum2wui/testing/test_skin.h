@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <QImage>
 #include <QRect>
@@ -62,6 +63,20 @@ private:
     std::filesystem::path m_path;
     CfgHandle m_store = 0;
 };
+
+// One key of a section as the store enumerates it: name as written, value as text.
+struct StoredKey {
+    std::string name;
+    std::string value;
+    bool operator==(const StoredKey&) const = default;
+};
+
+// The keys of `section` of the store file at `path`, in the store's order; empty when
+// the file or the section is missing. Reads only: the file is not changed.
+std::vector<StoredKey> readSection(const std::filesystem::path& path, std::string_view section);
+
+// The names of every section of the store file at `path`, in the store's order.
+std::vector<std::string> sectionNames(const std::filesystem::path& path);
 
 // A fully filled record of an image control showing a 40 x 24 cell at (2, 3) of image
 // 1, placed at (11, 12) with size 80 x 48, with distinct values in every stored field

@@ -63,4 +63,14 @@ TEST(LeadingInteger, ReadsOnlyTheGivenBytes) {
     EXPECT_EQ(platform::leadingInteger(digits.substr(0, 2)), 12);
 }
 
+TEST(LeadingDigits, GivesTheSignAndEveryDigit) {
+    const platform::LeadingDigits number =
+        platform::leadingDigits(" \t-000123456789012345678901x9");
+    EXPECT_TRUE(number.negative);
+    EXPECT_EQ(number.digits, "000123456789012345678901");
+    EXPECT_EQ(platform::leadingDigits("+").digits, "");
+    EXPECT_FALSE(platform::leadingDigits("+7").negative);
+    EXPECT_EQ(platform::leadingDigits("x7").digits, "");
+}
+
 } // namespace
