@@ -6,9 +6,7 @@
 // checked to hold the same pixels first. The last line is the ratio of the
 // medians, ours over Qt's (target: at most 1.0).
 #include <cstdio>
-#include <map>
-#include <string>
-#include <vector>
+#include <optional>
 
 #include <QBitmap>
 #include <QGuiApplication>
@@ -16,6 +14,7 @@
 #include <QRegion>
 #include <benchmark/benchmark.h>
 
+#include "bench/median_reporter.h"
 #include "update/ui/region_from_bitmap.h"
 
 namespace {
@@ -67,25 +66,6 @@ void BM_Qt(benchmark::State& state) {
 BENCHMARK(BM_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Qt)->Unit(benchmark::kMillisecond);
 
-// Shows every run as the console does and keeps each benchmark's median (or
-// its only run, without repetitions) in seconds.
-class MedianKeeper : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const std::string name = run.run_name.function_name;
-            const double seconds =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median"
-                                                  : !m_medians.contains(name)) {
-                m_medians[name] = seconds;
-            }
-        }
-    }
-    std::map<std::string, double> m_medians;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -103,13 +83,14 @@ int main(int argc, char** argv) {
     std::printf("regions identical: %d rectangles (ours), %d (Qt's)\n", ours.rectCount(),
                 qts.rectCount());
 
-    MedianKeeper reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (!reporter.m_medians.contains("BM_Ours") || !reporter.m_medians.contains("BM_Qt")) {
+    const std::optional<double> oursMedian = reporter.median("BM_Ours");
+    const std::optional<double> qtsMedian = reporter.median("BM_Qt");
+    if (!oursMedian || !qtsMedian) {
         return 1;
     }
-    std::printf("ratio ours/Qt (medians): %.2f (target <= 1.0)\n",
-                reporter.m_medians["BM_Ours"] / reporter.m_medians["BM_Qt"]);
+    std::printf("ratio ours/Qt (medians): %.2f (target <= 1.0)\n", *oursMedian / *qtsMedian);
     return 0;
 }
