@@ -19,9 +19,10 @@ namespace {
 
 constexpr std::uint8_t kLastSplitType = 3;
 
-// Null when there is no painter or the picture is unusable: then nothing is drawn.
+// Null when there is no active painter or the picture is unusable: nothing is drawn.
 const QImage* drawable(QPainter* painter, const ControlPicture& picture) {
-    return painter != nullptr && picture.usable() ? &picture.picture() : nullptr;
+    const bool canDraw = painter != nullptr && painter->isActive() && picture.usable();
+    return canDraw ? &picture.picture() : nullptr;
 }
 
 void paintImageControl(QWidget* window, QPainter* painter, const ControlPicture& picture,
