@@ -24,7 +24,8 @@ constexpr const char* kDescription =
     "of its own inside one window, at its control position (CTLX, CTLY).";
 
 constexpr const char* kFooter =
-    "Pictures are read from --runtime DIR, else from the skin file's folder. Escape\n"
+    "Pictures are read from --runtime DIR, else from the skin file's folder. A nine-part\n"
+    "control's mode: 0 all, 1 borders and corners, 2 the whole cell tiled. Escape\n"
     "closes the window. With --png no window shows: the controls are drawn into OUT,\n"
     "the smallest picture from (0, 0) that holds them all, transparent elsewhere.\n"
     "It writes no file but OUT, and never changes the skin file.\n"
@@ -107,12 +108,10 @@ int main(int argc, char** argv) {
     Options options;
     app.add_option("SKIN", options.skin, "the skin file")->required();
     app.add_option("--runtime", options.runtime,
-                   "the folder the skin's picture names start from (default: the skin "
-                   "file's folder)")
+                   "where picture names start (default: the skin file's folder)")
         ->type_name("DIR");
     tool_cli::addNumber(app, "--state", options.state, 0, 255,
-                        "the button state, and the nine-part mode (0 all, 1 borders only, 2 "
-                        "tiled cell), passed to every paint (default: 0)");
+                        "button state and nine-part mode of every paint (default: 0)");
     const CLI::Option* png =
         app.add_option("--png", options.png, "draw into this PNG file instead of showing a window")
             ->type_name("OUT");

@@ -1,4 +1,4 @@
-// The command lines of all four tools behave alike: --help and -h print the usage
+// The command lines of all the tools behave alike: --help and -h print the usage
 // on standard output and succeed; a wrong command line says what was wrong in one
 // line on standard error, then the usage, and exits 2.
 #include <filesystem>
@@ -99,6 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                         Stream::Out,
                         "It writes no file. With a delete flag above 0"},
         CommandLineCase{"ConfigToolHelp", CONFIG_TOOL, {"--help"}, 0, Stream::Out, "FILE.lock"},
+        CommandLineCase{
+            "SkinViewHelp", SKIN_VIEW, {"-h"}, 0, Stream::Out, "It writes no file but OUT"},
         CommandLineCase{"ConfigToolHelpAfterArguments",
                         CONFIG_TOOL,
                         {"f.lcf", "list", "-h"},
@@ -109,6 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"UpdateBare", UPDATE_TOOL, {}, 2, Stream::Err, kUpdateUsage},
         CommandLineCase{"CrashMailBare", CRASH_MAIL, {}, 2, Stream::Err, "usage: crash-mail"},
         CommandLineCase{"ConfigToolBare", CONFIG_TOOL, {}, 2, Stream::Err, "usage: config-tool"},
+        CommandLineCase{"SkinViewBare", SKIN_VIEW, {}, 2, Stream::Err, "usage: skin-view"},
         // Wrong command lines.
         CommandLineCase{"TraceAfterTheSubcommand",
                         UPDATE_TOOL,
