@@ -73,7 +73,8 @@ protected:
             .control(filed(withType(plainControl({0, 0, 30, 20}), 2), 5))
             .control(filed(plainControl({0, 0, 30, 20}), 6, 2))
             .control(filed(plainControl({0, 0, 30, 20}), 7, 9))
-            .control(filed(plainControl({0, 0, 30, 20}), 8, 3));
+            .control(filed(plainControl({0, 0, 30, 20}), 8, 3))
+            .control(filed(buttonControl({0, 0, 90, 20}, 0, 0), 9));
         m_handle = wuiOpen(skin.c_str());
         ASSERT_NE(m_handle, 0u);
         wuiSetRuntimePath(m_handle, m_scratch.path().string() + "/");
@@ -119,12 +120,24 @@ TEST_F(RegionExports, EachKindOfControlCutsItsWindowAndSetsRgnApplied) {
     }
 }
 
-TEST_F(RegionExports, AllMagentaCellLeavesAMaskWithoutVisiblePixels) {
-    wuiSetControlRgn(&m_window, m_handle, 2);
-    // An empty mask would be "no mask", and the whole window would show.
-    EXPECT_FALSE(m_window.mask().isEmpty());
-    EXPECT_TRUE((m_window.mask() & m_window.rect()).isEmpty());
-    EXPECT_EQ(record(2).rgnApplied, 1);
+TEST_F(RegionExports, RegionsWithoutPixelsLeaveAMaskWithoutVisiblePixels) {
+    const struct {
+        const char* name;
+        unsigned int id;
+    } cases[] = {
+        {"all-magenta cell", 2},
+        {"button with 0 states: no state image", 9},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        QWidget window;
+        window.resize(100, 50);
+        wuiSetControlRgn(&window, m_handle, test.id);
+        // An empty mask would be "no mask", and the whole window would show.
+        EXPECT_FALSE(window.mask().isEmpty());
+        EXPECT_TRUE((window.mask() & window.rect()).isEmpty());
+        EXPECT_EQ(record(test.id).rgnApplied, 1);
+    }
 }
 
 TEST_F(RegionExports, ControlOfAnotherTypeHasItsWindowRegionRemoved) {
