@@ -54,21 +54,6 @@ TEST_F(Button, AStateBeyondTheStripDrawsNothingAndKeepsTheState) {
     EXPECT_EQ(control.state, 1);
 }
 
-TEST_F(Button, ANullPainterStillPlacesTheButton) {
-    _struct_ctl record = buttonControl(1, kStrip);
-    record.adjustPosition = 1;
-    record.ctlX = 15;
-    record.ctlY = 25;
-    record.ctlW = 30;
-    record.ctlH = 10;
-    const _struct_ctl& control = add(record);
-    QWidget window;
-    wuiPaintControl(&window, nullptr, handle(), 1, 2, false, false);
-    EXPECT_EQ(window.geometry(), QRect(15, 25, 30, 10));
-    EXPECT_EQ(control.state, 2);
-    EXPECT_EQ(control.sized, 1);
-}
-
 TEST_F(Button, NoStatesDrawNothingAndDivideByNothing) {
     _struct_ctl record = buttonControl(1, kStrip);
     record.stateCount = 0;
@@ -155,6 +140,15 @@ TEST_F(ButtonPlace, AMovedButtonGoesBackToItsControlRectangleAtItsNextDraw) {
     window.setGeometry(100, 100, 50, 50);
     paint(&window, 1);
     EXPECT_EQ(window.geometry(), QRect(15, 25, 30, 10));
+}
+
+TEST_F(ButtonPlace, ANullPainterStillPlacesTheButton) {
+    const _struct_ctl& control = addPlacedButton();
+    QWidget window;
+    wuiPaintControl(&window, nullptr, handle(), 1, 2, false, false);
+    EXPECT_EQ(window.geometry(), QRect(15, 25, 30, 10));
+    EXPECT_EQ(control.state, 2);
+    EXPECT_EQ(control.sized, 1);
 }
 
 TEST_F(ButtonPlace, SetControlPositionMovesTheButtonAtOnceAndForLaterDraws) {

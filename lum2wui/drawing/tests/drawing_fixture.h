@@ -119,6 +119,13 @@ protected:
         return canvas;
     }
 
+    // The same for control 1 in a window of `windowSize` that lives for this paint.
+    QImage paintIn(QSize windowSize, unsigned char state = 0, QSize size = QSize(200, 120)) {
+        QWidget window;
+        window.resize(windowSize);
+        return paint(&window, 1, state, false, false, size);
+    }
+
     std::uint32_t handle() const { return m_handle; }
 
 private:
