@@ -1,5 +1,6 @@
 // Buttons through the library's functions: state images from the strip, states the
 // host sets, window sizes and places, and hosts that delete their widgets.
+#include <limits>
 #include <memory>
 
 #include <QTest>
@@ -172,6 +173,19 @@ TEST_F(ButtonPlace, PositionsKeepTheirLow16BitsWhileTheButtonMovesToTheFullValue
     EXPECT_EQ(control.ctlX, 65535);
     EXPECT_EQ(control.ctlY, 70);
     EXPECT_EQ(window.pos(), QPoint(-1, 65536 + 70));
+}
+
+TEST_F(ButtonPlace, PositionsAtTheEndsOfIntAreStoredAndTheButtonGoesFarAway) {
+    const _struct_ctl& control = addPlacedButton();
+    QWidget window;
+    paint(&window, 1);
+    wuiSetControlPosition(handle(), 1, std::numeric_limits<int>::min(),
+                          std::numeric_limits<int>::max());
+    EXPECT_EQ(control.ctlX, 0);
+    EXPECT_EQ(control.ctlY, 65535);
+    EXPECT_LT(window.x(), -1000000);
+    EXPECT_GT(window.y(), 1000000);
+    EXPECT_EQ(window.size(), QSize(30, 10));
 }
 
 TEST_F(ButtonPlace, SetControlPositionOnAnImageControlMovesNoWindow) {
