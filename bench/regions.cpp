@@ -1,6 +1,6 @@
 // lum2wui's window region of a control against two others on the same work, in the
 // same run: the region of a 1024 x 1024 image control whose picture has ragged
-// magenta edges, a notch in every seventh row and a magenta disc, built
+// magenta edges, a notch in every ninth row and a magenta disc, built
 // - by lum2wui (runs of pixels row by row, alike rows as one band),
 // - square by square with exclusive-or, as Windows builds of the host do (slow:
 //   one region operation per magenta pixel, so it runs few times),
@@ -11,12 +11,13 @@
 #include <cstdio>
 #include <optional>
 
-#include <QBitmap>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QRegion>
 #include <benchmark/benchmark.h>
 
+#include "bench/keyed_picture.h"
 #include "bench/median_reporter.h"
 #include "lum2wui/region/region_builder.h"
 #include "lum2wui/region/testing/reference_region.h"
@@ -25,23 +26,15 @@
 namespace {
 
 constexpr int kSide = 1024;
-constexpr QRgb kMagenta = qRgb(255, 0, 255);
 
 const QImage& picture() {
     static const QImage image = [] {
-        QImage made(kSide, kSide, QImage::Format_RGB32);
-        for (int y = 0; y < kSide; ++y) {
-            auto* row = reinterpret_cast<QRgb*>(made.scanLine(y));
-            const int left = 10 + y * 37 % 53;
-            const int right = kSide - 15 - y * 91 % 71;
-            const int dy = y - 600;
-            for (int x = 0; x < kSide; ++x) {
-                const int dx = x - 500;
-                const bool notch = y % 7 == 0 && x >= 400 && x < 400 + y % 50;
-                const bool disc = dx * dx + dy * dy < 90 * 90;
-                const bool opaque = x >= left && x < right && !notch && !disc;
-                row[x] = opaque ? qRgb(x % 256, y % 256, (x + y) % 200) : kMagenta;
-            }
+        QImage made = raggedMagentaPicture({kSide, kSide}, 400);
+        {
+            QPainter painter(&made);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(kBenchMagenta));
+            painter.drawEllipse(QPoint(500, 600), 90, 90);
         }
         return made;
     }();
@@ -51,12 +44,6 @@ const QImage& picture() {
 const _struct_ctl& control() {
     static const _struct_ctl record = lum2wui::testing::plainControl({0, 0, kSide, kSide});
     return record;
-}
-
-QRegion qtsRegion(const QImage& image) {
-    // MaskInColor marks the key pixels with colour 0 once the mask is a QBitmap,
-    // so QRegion(QBitmap) keeps the other pixels.
-    return QRegion(QBitmap::fromImage(image.createMaskFromColor(kMagenta, Qt::MaskInColor)));
 }
 
 void BM_Ours(benchmark::State& state) {
@@ -73,7 +60,7 @@ void BM_PerPixel(benchmark::State& state) {
 
 void BM_Qt(benchmark::State& state) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(qtsRegion(picture()));
+        benchmark::DoNotOptimize(qtKeyRegion(picture()));
     }
 }
 
@@ -92,7 +79,7 @@ int main(int argc, char** argv) {
     const std::optional<QRegion> ours = lum2wui::controlRegion(control(), picture());
     const std::optional<QRegion> perPixel =
         lum2wui::testing::referenceControlRegion(control(), picture());
-    const QRegion qts = qtsRegion(picture());
+    const QRegion qts = qtKeyRegion(picture());
     if (!ours || !perPixel || ours->isEmpty() || !(*ours ^ *perPixel).isEmpty() ||
         !(*ours ^ qts).isEmpty()) {
         std::fprintf(stderr, "the regions differ: the comparison would be meaningless\n");

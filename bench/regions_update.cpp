@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <optional>
 
-#include <QBitmap>
 #include <QGuiApplication>
 #include <QImage>
 #include <QRegion>
 #include <benchmark/benchmark.h>
 
+#include "bench/keyed_picture.h"
 #include "bench/median_reporter.h"
 #include "update/ui/region_from_bitmap.h"
 
@@ -21,45 +21,22 @@ namespace {
 
 constexpr int kWidth = 3840;
 constexpr int kHeight = 2160;
-constexpr QRgb kMagenta = qRgb(255, 0, 255);
-
-// Opaque in the middle of every row, magenta margins of changing width on both
-// sides, and a magenta notch in every ninth row: one or two runs per row.
 const QImage& picture() {
-    static const QImage image = [] {
-        QImage made(kWidth, kHeight, QImage::Format_RGB32);
-        for (int y = 0; y < kHeight; ++y) {
-            auto* row = reinterpret_cast<QRgb*>(made.scanLine(y));
-            const int left = 20 + y * 37 % 53;
-            const int right = kWidth - 30 - y * 91 % 71;
-            for (int x = 0; x < kWidth; ++x) {
-                const bool notch = y % 9 == 0 && x >= 1900 && x < 1900 + y % 40;
-                const bool opaque = x >= left && x < right && !notch;
-                row[x] = opaque ? qRgb(x % 256, y % 256, (x + y) % 256) : kMagenta;
-            }
-        }
-        return made;
-    }();
+    static const QImage image = raggedMagentaPicture({kWidth, kHeight}, 1900);
     return image;
-}
-
-QRegion qtsRegion(const QImage& image) {
-    // MaskInColor marks the key pixels with colour 0 once the mask is a
-    // QBitmap, so QRegion(QBitmap) keeps the other pixels.
-    return QRegion(QBitmap::fromImage(image.createMaskFromColor(kMagenta, Qt::MaskInColor)));
 }
 
 void BM_Ours(benchmark::State& state) {
     const QImage& image = picture();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(update_ui::RegionFromBitmap(image, kMagenta));
+        benchmark::DoNotOptimize(update_ui::RegionFromBitmap(image, kBenchMagenta));
     }
 }
 
 void BM_Qt(benchmark::State& state) {
     const QImage& image = picture();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(qtsRegion(image));
+        benchmark::DoNotOptimize(qtKeyRegion(image));
     }
 }
 
@@ -74,8 +51,8 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
 
-    const QRegion ours = update_ui::RegionFromBitmap(picture(), kMagenta);
-    const QRegion qts = qtsRegion(picture());
+    const QRegion ours = update_ui::RegionFromBitmap(picture(), kBenchMagenta);
+    const QRegion qts = qtKeyRegion(picture());
     if (ours.isEmpty() || !(ours ^ qts).isEmpty()) {
         std::fprintf(stderr, "the two regions differ: the comparison would be meaningless\n");
         return 1;

@@ -1,6 +1,6 @@
 #include "lum2wui/region/key_pixels.h"
 
-#include <cstring>
+#include "platform/flag_runs.h"
 
 namespace lum2wui {
 namespace {
@@ -21,8 +21,7 @@ KeyPixels::KeyPixels(const QImage& picture)
     : m_picture(thirtyTwoBit(picture))
     , m_flags(static_cast<std::size_t>(m_picture.width())) {}
 
-// The row's flags are set first in a loop without branches, which the compiler runs
-// on several pixels at once; the runs are then found with memchr.
+// One flag byte per pixel (1 key colour), then their runs: see platform/flag_runs.h.
 void KeyPixels::appendKeyRuns(int y, int left, int right, int shift, RowRuns& runs) {
     if (left >= right) {
         return;
@@ -33,22 +32,10 @@ void KeyPixels::appendKeyRuns(int y, int left, int right, int shift, RowRuns& ru
     for (std::size_t x = 0; x < count; ++x) {
         flags[x] = (pixels[x] & kColourBits) == kRegionKey ? 1 : 0;
     }
-    const std::uint8_t* const end = flags + count;
-    const std::uint8_t* at = flags;
-    while (at != end) {
-        const auto* runStart = static_cast<const std::uint8_t*>(
-            std::memchr(at, 1, static_cast<std::size_t>(end - at)));
-        if (runStart == nullptr) {
-            return;
-        }
-        at = static_cast<const std::uint8_t*>(
-            std::memchr(runStart, 0, static_cast<std::size_t>(end - runStart)));
-        if (at == nullptr) {
-            at = end;
-        }
-        const int base = left + shift;
-        runs.append(base + static_cast<int>(runStart - flags), base + static_cast<int>(at - flags));
-    }
+    const int base = left + shift;
+    platform::forEachRunOfOnes(flags, count, [&runs, base](std::size_t begin, std::size_t end) {
+        runs.append(base + static_cast<int>(begin), base + static_cast<int>(end));
+    });
 }
 
 } // namespace lum2wui

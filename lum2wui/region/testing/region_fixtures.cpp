@@ -1,5 +1,7 @@
 #include "lum2wui/region/testing/region_fixtures.h"
 
+#include "lum2wui/testing/test_skin.h"
+
 namespace lum2wui::testing {
 
 QImage magentaSpots(QSize size, std::initializer_list<QRect> magenta) {
@@ -10,11 +12,7 @@ QImage magentaSpots(QSize size, std::initializer_list<QRect> magenta) {
         }
     }
     for (const QRect& spot : magenta) {
-        for (int y = spot.top(); y <= spot.bottom(); ++y) {
-            for (int x = spot.left(); x <= spot.right(); ++x) {
-                picture.setPixel(x, y, kMagenta);
-            }
-        }
+        paintMagenta(picture, spot);
     }
     return picture;
 }

@@ -14,8 +14,6 @@
 // case paints magenta.
 namespace lum2wui::testing {
 
-inline constexpr QRgb kMagenta = qRgb(255, 0, 255);
-
 // A picture of `size` whose pixels inside `magenta` are magenta.
 QImage magentaSpots(QSize size, std::initializer_list<QRect> magenta);
 

@@ -52,6 +52,17 @@ _struct_ctl withoutAdjustSize(_struct_ctl control) {
     return control;
 }
 
+// Magenta at every alpha is the key: a picture with an alpha channel whose magenta
+// pixels are fully, half and not transparent.
+QImage magentaAtEveryAlpha() {
+    QImage picture = magentaSpots({30, 20}, {}).convertToFormat(QImage::Format_ARGB32);
+    picture.setPixel(1, 1, qRgba(255, 0, 255, 0));
+    picture.setPixel(2, 1, qRgba(255, 0, 255, 128));
+    picture.setPixel(3, 1, qRgba(255, 0, 255, 255));
+    picture.setPixel(4, 1, qRgba(254, 0, 255, 255));
+    return picture;
+}
+
 std::vector<RegionCase> regionCases() {
     const QImage spots60x40 = magentaSpots({60, 40}, {QRect(3, 4, 5, 2), QRect(20, 0, 10, 1)});
     // Corners of a 40 x 30 cell with margins 10 in a nine-part grid, plus magenta on
@@ -68,6 +79,8 @@ std::vector<RegionCase> regionCases() {
          magentaSpots({60, 40}, {QRect(10, 10, 20, 15)}), QRegion()},
         {"plain cell: magenta squares cut", plainControl({0, 0, 30, 20}), spots60x40,
          QRegion(0, 0, 30, 20) - QRegion(3, 4, 5, 2) - QRegion(20, 0, 10, 1)},
+        {"magenta with any alpha is cut, a near-magenta is not", plainControl({0, 0, 30, 20}),
+         magentaAtEveryAlpha(), QRegion(0, 0, 30, 20) - QRegion(1, 1, 3, 1)},
         {"plain cell 5 pixels beyond the right edge loses a 5-pixel column",
          plainControl({45, 5, 20, 10}), spots60x40, QRegion(0, 0, 15, 10)},
         {"plain cell beyond the bottom edge loses those rows", plainControl({0, 35, 10, 10}),
