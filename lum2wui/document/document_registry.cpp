@@ -29,7 +29,7 @@ SkinDocument* findDocument(std::uint32_t handle) {
 
 std::uint32_t fileDocument(std::unique_ptr<SkinDocument> document) {
     Registry& filed = registry();
-    if (filed.nextHandle == 0) {
+    if (!document || filed.nextHandle == 0) {
         return 0;
     }
     const std::uint32_t handle = filed.nextHandle++;

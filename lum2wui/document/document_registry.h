@@ -11,8 +11,9 @@
 // nothing instead of another document. GUI thread only; nothing is locked.
 namespace lum2wui {
 
-// Files `document` and returns its new handle; 0 (the document is then closed) when
-// every 32-bit handle has been used.
+// Files `document` and returns its new handle; 0 for a null document, or (the
+// document is then closed) when every 32-bit handle has been used. Layer tests get a
+// handle for findDocument with fileDocument(readSkinFile(path)).
 std::uint32_t fileDocument(std::unique_ptr<SkinDocument> document);
 
 // Closes and frees the document filed under `handle`; false when there is none.

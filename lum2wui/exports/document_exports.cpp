@@ -15,10 +15,14 @@ using lum2wui::SkinDocument;
 
 namespace {
 
-// Section and key names are formatted from the full number the host passed, as a
-// signed 32-bit value, the way skin files written on Windows name them.
+// Section and key names carry the full number the host passed, read as a signed
+// 32-bit value: id 4294967295 names "CTL-1", id 65541 names "CTL65541", not "CTL5".
+int fullNumber(unsigned int id) {
+    return static_cast<int>(id);
+}
+
 std::string controlSection(unsigned int id) {
-    return lum2wui::controlSectionName(static_cast<int>(id));
+    return lum2wui::controlSectionName(fullNumber(id));
 }
 
 // Results of wuiAddControl.
@@ -139,7 +143,7 @@ bool wuiSetImage(std::uint32_t handle, unsigned int id, std::string fileName) {
     if (document == nullptr) {
         return false;
     }
-    const std::string key = lum2wui::imageKeyName(static_cast<int>(id));
+    const std::string key = lum2wui::imageKeyName(fullNumber(id));
     if (fileName == kEraseImage) {
         // Only an entry filed under exactly this id goes: IMG65541 does not erase IMG5.
         if (const lum2wui::ImageEntry* entry = document->findImage(id); entry && entry->id == id) {

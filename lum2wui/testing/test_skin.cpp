@@ -127,6 +127,10 @@ private:
 
 } // namespace
 
+std::ostream& operator<<(std::ostream& out, const StoredKey& key) {
+    return out << key.name << '=' << key.value;
+}
+
 std::vector<StoredKey> readSection(const std::filesystem::path& path, std::string_view section) {
     std::vector<StoredKey> keys;
     ReadOnlyStore store(path);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -70,6 +71,9 @@ struct StoredKey {
     std::string value;
     bool operator==(const StoredKey&) const = default;
 };
+
+// For readable test failures: name=value.
+std::ostream& operator<<(std::ostream& out, const StoredKey& key);
 
 // The keys of `section` of the store file at `path`, in the store's order; empty when
 // the file or the section is missing. Reads only: the file is not changed.

@@ -289,13 +289,18 @@ TEST_F(DocumentExports, SetImageFilesAndRenames) {
     EXPECT_EQ(wuiGetImageByID(handle, 4), "four.png");
     EXPECT_TRUE(wuiSetImage(handle, 1, "erase")); // only "ERASE" itself erases
     EXPECT_EQ(wuiGetImageByID(handle, 1), "erase");
+    EXPECT_TRUE(wuiSetImage(handle, 5, "图片\\按钮.png")); // UTF-8, as written on Windows
+    EXPECT_EQ(wuiGetImageByID(handle, 5), "图片\\按钮.png");
     EXPECT_TRUE(wuiSetImage(handle, 65536 + 2, "wrapped.png"));
     EXPECT_EQ(wuiGetImageByID(handle, 2), "wrapped.png");
     EXPECT_FALSE(wuiSetImage(0, 4, "x.png"));
     EXPECT_FALSE(wuiSetImage(handle + 1000, 4, "x.png"));
     close(handle);
-    const std::vector<StoredKey> images{
-        {"IMG1", "erase"}, {"IMG2", "two.png"}, {"IMG4", "four.png"}, {"IMG65538", "wrapped.png"}};
+    const std::vector<StoredKey> images{{"IMG1", "erase"},
+                                        {"IMG2", "two.png"},
+                                        {"IMG4", "four.png"},
+                                        {"IMG5", "图片\\按钮.png"},
+                                        {"IMG65538", "wrapped.png"}};
     EXPECT_EQ(readSection(path(), "IMAGE"), images);
 }
 
