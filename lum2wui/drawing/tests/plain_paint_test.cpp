@@ -1,6 +1,8 @@
 // Plain image controls through the library's functions: where the cell lands, when
 // the window is sized, and what hidden controls, null painters and windows, and
 // broken pictures do.
+#include <filesystem>
+
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -206,6 +208,28 @@ TEST_F(PlainPaint, ABrokenPictureDrawsNothingButThePaintGoesOn) {
         EXPECT_EQ(control.window, &window) << paintNumber;
         EXPECT_EQ(window.size(), paintNumber == 0 ? QSize(40, 20) : QSize(90, 60));
     }
+}
+
+TEST_F(PlainPaint, APictureIsReadOnceAndKeptWhileTheDocumentIsOpen) {
+    add(imageControl(1, QRect(20, 10, 40, 20)));
+    expectShows(paint(nullptr, 1), {0, 0}, {20, 10});
+    QImage grey(120, 80, QImage::Format_RGB32);
+    grey.fill(qRgb(90, 90, 90));
+    lum2wui::testing::writePng(grey, folder() / "cells.png");
+    expectShows(paint(nullptr, 1), {0, 0}, {20, 10});
+    reopen();
+    EXPECT_EQ(paint(nullptr, 1).pixel(0, 0), qRgb(90, 90, 90));
+}
+
+TEST_F(PlainPaint, APictureThatFailedIsNotReadAgainUntilTheDocumentIsReopened) {
+    _struct_ctl record = imageControl(1, QRect(20, 10, 40, 20));
+    record.image = lum2wui_test::kMissingImage;
+    add(record);
+    EXPECT_EQ(paint(nullptr, 1).pixel(0, 0), kCanvas);
+    std::filesystem::copy_file(folder() / "cells.png", folder() / "missing.png");
+    EXPECT_EQ(paint(nullptr, 1).pixel(0, 0), kCanvas);
+    reopen();
+    expectShows(paint(nullptr, 1), {0, 0}, {20, 10});
 }
 
 TEST_F(PlainPaint, UnknownDocumentsAndControlsPaintNothing) {
