@@ -17,8 +17,6 @@
 namespace lum2wui {
 namespace {
 
-constexpr std::uint8_t kLastSplitType = 3;
-
 // Null when there is no active painter or the picture is unusable: nothing is drawn.
 const QImage* drawable(QPainter* painter, const ControlPicture& picture) {
     const bool canDraw = painter != nullptr && painter->isActive() && picture.usable();
@@ -29,7 +27,7 @@ void paintImageControl(QWidget* window, QPainter* painter, const ControlPicture&
                        _struct_ctl& control, unsigned char mode, bool centre) {
     const QImage* image = drawable(painter, picture);
     if (control.adjustSize != 0 && control.splitType != 0) {
-        if (image == nullptr || window == nullptr || control.splitType > kLastSplitType) {
+        if (image == nullptr || window == nullptr) {
             return;
         }
         SmoothDrawing settings(*painter);

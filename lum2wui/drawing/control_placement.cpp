@@ -1,5 +1,6 @@
 #include "lum2wui/drawing/control_placement.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <QWidget>
@@ -9,6 +10,11 @@
 #include "lum2wui/region/region_cutter.h"
 
 namespace lum2wui {
+namespace {
+
+constexpr int kFarthestPosition = QWIDGETSIZE_MAX;
+
+} // namespace
 
 void sizeWindowOnFirstPaint(_struct_ctl& control, QWidget* window) {
     if (window == nullptr || control.sized != 0 || control.adjustSize != 0) {
@@ -41,7 +47,10 @@ void setControlPosition(ControlEntry& control, int x, int y) {
         return;
     }
     if (QWidget* window = recordedWindow(control)) {
-        window->setGeometry(x, y, record.ctlW, record.ctlH);
+        // Qt's rectangles overflow near the ends of int; no screen reaches this far.
+        const int left = std::clamp(x, -kFarthestPosition, kFarthestPosition);
+        const int top = std::clamp(y, -kFarthestPosition, kFarthestPosition);
+        window->setGeometry(left, top, record.ctlW, record.ctlH);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPoint>
+#include <QRectF>
 #include <QSize>
 
 #include "lum2wui/document/skin_document.h"
@@ -28,7 +29,8 @@ FoundControl findControl(std::uint32_t handle, unsigned int id) {
     return found;
 }
 
-int drawImage(std::uint32_t handle, unsigned int id, QPainter* painter, QRect target,
+// `target` in floating point: host coordinates up to INT_MAX cannot overflow it.
+int drawImage(std::uint32_t handle, unsigned int id, QPainter* painter, QRectF target,
               bool naturalSize, std::uint32_t colorKey) {
     if (painter == nullptr || !painter->isActive() || target.x() < 0 || target.y() < 0 ||
         target.width() < 0 || target.height() < 0) {
@@ -40,7 +42,7 @@ int drawImage(std::uint32_t handle, unsigned int id, QPainter* painter, QRect ta
     }
     const _struct_ctl& record = *found.control->record;
     if (naturalSize) {
-        target.setSize(QSize(record.imgW, record.imgH));
+        target.setSize(QSizeF(record.imgW, record.imgH));
     }
     return lum2wui::drawKeyedCell(*painter, *found.document, record, target, colorKey) ? 1 : 0;
 }
@@ -81,12 +83,12 @@ void wuiPaintControl(QWidget* window, QPainter* painter, std::uint32_t handle, u
 
 int wuiDrawImageById(std::uint32_t handle, unsigned int id, QPainter* painter, int x, int y,
                      std::uint32_t colorKey) {
-    return drawImage(handle, id, painter, QRect(x, y, 0, 0), true, colorKey);
+    return drawImage(handle, id, painter, QRectF(x, y, 0, 0), true, colorKey);
 }
 
 int wuiDrawImageById(std::uint32_t handle, unsigned int id, QPainter* painter, int x, int y, int cx,
                      int cy, std::uint32_t colorKey) {
-    return drawImage(handle, id, painter, QRect(x, y, cx, cy), false, colorKey);
+    return drawImage(handle, id, painter, QRectF(x, y, cx, cy), false, colorKey);
 }
 
 void wuiGetControlImageSizeById(std::uint32_t handle, unsigned int id, QPoint& origin,

@@ -1,5 +1,6 @@
 // Buttons through the library's functions: state images from the strip, states the
 // host sets, window sizes and places, and hosts that delete their widgets.
+#include <limits>
 #include <memory>
 
 #include <QTest>
@@ -52,21 +53,6 @@ TEST_F(Button, AStateBeyondTheStripDrawsNothingAndKeepsTheState) {
     const QImage canvas = paint(&window, 1, 3);
     EXPECT_EQ(canvas.pixel(0, 0), kCanvas);
     EXPECT_EQ(control.state, 1);
-}
-
-TEST_F(Button, ANullPainterStillPlacesTheButton) {
-    _struct_ctl record = buttonControl(1, kStrip);
-    record.adjustPosition = 1;
-    record.ctlX = 15;
-    record.ctlY = 25;
-    record.ctlW = 30;
-    record.ctlH = 10;
-    const _struct_ctl& control = add(record);
-    QWidget window;
-    wuiPaintControl(&window, nullptr, handle(), 1, 2, false, false);
-    EXPECT_EQ(window.geometry(), QRect(15, 25, 30, 10));
-    EXPECT_EQ(control.state, 2);
-    EXPECT_EQ(control.sized, 1);
 }
 
 TEST_F(Button, NoStatesDrawNothingAndDivideByNothing) {
@@ -157,6 +143,15 @@ TEST_F(ButtonPlace, AMovedButtonGoesBackToItsControlRectangleAtItsNextDraw) {
     EXPECT_EQ(window.geometry(), QRect(15, 25, 30, 10));
 }
 
+TEST_F(ButtonPlace, ANullPainterStillPlacesTheButton) {
+    const _struct_ctl& control = addPlacedButton();
+    QWidget window;
+    wuiPaintControl(&window, nullptr, handle(), 1, 2, false, false);
+    EXPECT_EQ(window.geometry(), QRect(15, 25, 30, 10));
+    EXPECT_EQ(control.state, 2);
+    EXPECT_EQ(control.sized, 1);
+}
+
 TEST_F(ButtonPlace, SetControlPositionMovesTheButtonAtOnceAndForLaterDraws) {
     const _struct_ctl& control = addPlacedButton();
     QWidget window;
@@ -178,6 +173,19 @@ TEST_F(ButtonPlace, PositionsKeepTheirLow16BitsWhileTheButtonMovesToTheFullValue
     EXPECT_EQ(control.ctlX, 65535);
     EXPECT_EQ(control.ctlY, 70);
     EXPECT_EQ(window.pos(), QPoint(-1, 65536 + 70));
+}
+
+TEST_F(ButtonPlace, PositionsAtTheEndsOfIntAreStoredAndTheButtonGoesFarAway) {
+    const _struct_ctl& control = addPlacedButton();
+    QWidget window;
+    paint(&window, 1);
+    wuiSetControlPosition(handle(), 1, std::numeric_limits<int>::min(),
+                          std::numeric_limits<int>::max());
+    EXPECT_EQ(control.ctlX, 0);
+    EXPECT_EQ(control.ctlY, 65535);
+    EXPECT_LT(window.x(), -1000000);
+    EXPECT_GT(window.y(), 1000000);
+    EXPECT_EQ(window.size(), QSize(30, 10));
 }
 
 TEST_F(ButtonPlace, SetControlPositionOnAnImageControlMovesNoWindow) {

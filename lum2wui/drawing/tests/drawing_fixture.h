@@ -4,6 +4,7 @@
 // is a picture of 12 x 8 solid cells of 10 x 10 pixels (cell (10, 6) magenta), image 2
 // names a file that does not exist. Controls are added as a host adds them.
 #include <cstdint>
+#include <filesystem>
 
 #include <QImage>
 #include <QPainter>
@@ -84,7 +85,7 @@ protected:
         QImage picture = lum2wui::testing::cellPicture(12, 8, QSize(kCell, kCell));
         lum2wui::testing::paintMagenta(picture, kMagentaCell);
         lum2wui::testing::writePng(picture, m_dir.path() / "cells.png");
-        const auto skin = m_dir.path() / "skin.lcf";
+        const auto skin = skinPath();
         lum2wui::testing::SkinFileWriter(skin)
             .identification()
             .image(kCellsImage, "cells.png")
@@ -119,9 +120,27 @@ protected:
         return canvas;
     }
 
+    // The same for control 1 in a window of `windowSize` that lives for this paint.
+    QImage paintIn(QSize windowSize, unsigned char state = 0, QSize size = QSize(200, 120)) {
+        QWidget window;
+        window.resize(windowSize);
+        return paint(&window, 1, state, false, false, size);
+    }
+
+    // Closes the document (its controls reach the file) and opens the file again.
+    void reopen() {
+        wuiClose(m_handle);
+        m_handle = wuiOpen(skinPath().string().c_str());
+        ASSERT_NE(m_handle, 0u);
+        wuiSetRuntimePath(m_handle, m_dir.path().string() + "/");
+    }
+
     std::uint32_t handle() const { return m_handle; }
+    const std::filesystem::path& folder() const { return m_dir.path(); }
 
 private:
+    std::filesystem::path skinPath() const { return m_dir.path() / "skin.lcf"; }
+
     platform::testing::ScratchDirectory m_dir;
     std::uint32_t m_handle = 0;
 };

@@ -1,4 +1,5 @@
 // Free-standing cells with a key colour left out, and the cell a control shows.
+#include <limits>
 #include <optional>
 
 #include <QPainter>
@@ -143,6 +144,15 @@ TEST_F(KeyedDrawing, HiddenControlsAndEmptySizesAreStillDrawnAndAnswerOne) {
     EXPECT_EQ(m_canvas.pixel(5, 5), kLeftCell);
     EXPECT_EQ(draw(1, {50, 0}, kMagenta, QSize(0, 0)), 1);
     EXPECT_EQ(m_canvas.pixel(50, 0), kCanvas);
+}
+
+TEST_F(KeyedDrawing, StretchesToTheEndsOfIntDrawOnlyWhatTheCanvasShows) {
+    const int far = std::numeric_limits<int>::max();
+    EXPECT_EQ(draw(1, {0, 0}, kMagenta, QSize(far, far)), 1);
+    EXPECT_EQ(m_canvas.pixel(99, 59), kLeftCell);
+    EXPECT_EQ(draw(1, {far, far}, kMagenta, QSize(far, far)), 1);
+    EXPECT_EQ(draw(1, {far, far}, kMagenta), 1);
+    EXPECT_EQ(m_canvas.pixel(99, 59), kLeftCell);
 }
 
 TEST_F(KeyedDrawing, TheCellSizeComesFromTheRecord) {

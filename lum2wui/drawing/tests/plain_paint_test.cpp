@@ -1,6 +1,8 @@
 // Plain image controls through the library's functions: where the cell lands, when
 // the window is sized, and what hidden controls, null painters and windows, and
 // broken pictures do.
+#include <filesystem>
+
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -155,31 +157,42 @@ TEST_F(PlainPaint, NoWindowAndNoPainterDoesNothing) {
     EXPECT_EQ(control.sized, 0);
 }
 
-TEST_F(PlainPaint, AHiddenControlIsPaintedOnlyWhenForced) {
-    _struct_ctl record = imageControl(1, QRect(20, 10, 40, 20));
-    record.visible = 0;
-    const _struct_ctl& control = add(record);
-    QWidget window;
-    window.resize(90, 60);
-    const QImage skipped = paint(&window, 1);
-    EXPECT_EQ(skipped.pixel(0, 0), kCanvas);
-    EXPECT_EQ(window.size(), QSize(90, 60));
-    EXPECT_EQ(control.window, nullptr);
+struct NothingCase {
+    const char* name;
+    void (*change)(_struct_ctl&);
+    bool windowRecorded;
+};
 
-    const QImage forced = paint(&window, 1, 0, true);
-    expectShows(forced, {0, 0}, {20, 10});
-    EXPECT_EQ(control.window, &window);
-}
+class NothingDrawn : public DrawingDocument, public ::testing::WithParamInterface<NothingCase> {};
 
-TEST_F(PlainPaint, ControlsOfOtherTypesDrawNothing) {
+TEST_P(NothingDrawn, LeavesTheCanvasAndTheWindowSizeAlone) {
+    const NothingCase& c = GetParam();
     _struct_ctl record = imageControl(1, QRect(20, 10, 40, 20));
-    record.type = 2;
+    c.change(record);
     const _struct_ctl& control = add(record);
     QWidget window;
     window.resize(90, 60);
     const QImage canvas = paint(&window, 1);
-    EXPECT_EQ(canvas.pixel(0, 0), kCanvas);
-    EXPECT_EQ(window.size(), QSize(90, 60));
+    EXPECT_EQ(canvas.pixel(0, 0), kCanvas) << c.name;
+    EXPECT_EQ(window.size(), QSize(90, 60)) << c.name;
+    EXPECT_EQ(control.window, c.windowRecorded ? &window : nullptr) << c.name;
+}
+
+const NothingCase kNothingCases[] = {
+    {"a hidden control", [](_struct_ctl& r) { r.visible = 0; }, false},
+    {"a control of type 2", [](_struct_ctl& r) { r.type = 2; }, true},
+    {"a control without image entry", [](_struct_ctl& r) { r.image = 77; }, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, NothingDrawn, ::testing::ValuesIn(kNothingCases));
+
+TEST_F(PlainPaint, AHiddenControlIsPaintedWhenForced) {
+    _struct_ctl record = imageControl(1, QRect(20, 10, 40, 20));
+    record.visible = 0;
+    const _struct_ctl& control = add(record);
+    QWidget window;
+    const QImage forced = paint(&window, 1, 0, true);
+    expectShows(forced, {0, 0}, {20, 10});
     EXPECT_EQ(control.window, &window);
 }
 
@@ -197,16 +210,26 @@ TEST_F(PlainPaint, ABrokenPictureDrawsNothingButThePaintGoesOn) {
     }
 }
 
-TEST_F(PlainPaint, AControlWithoutImageEntryStopsBeforeRecordingTheWindow) {
-    _struct_ctl record = imageControl(1, QRect(0, 0, 40, 20));
-    record.image = 77;
-    const _struct_ctl& control = add(record);
-    QWidget window;
-    window.resize(90, 60);
-    const QImage canvas = paint(&window, 1);
-    EXPECT_EQ(canvas.pixel(0, 0), kCanvas);
-    EXPECT_EQ(window.size(), QSize(90, 60));
-    EXPECT_EQ(control.window, nullptr);
+TEST_F(PlainPaint, APictureIsReadOnceAndKeptWhileTheDocumentIsOpen) {
+    add(imageControl(1, QRect(20, 10, 40, 20)));
+    expectShows(paint(nullptr, 1), {0, 0}, {20, 10});
+    QImage grey(120, 80, QImage::Format_RGB32);
+    grey.fill(qRgb(90, 90, 90));
+    lum2wui::testing::writePng(grey, folder() / "cells.png");
+    expectShows(paint(nullptr, 1), {0, 0}, {20, 10});
+    reopen();
+    EXPECT_EQ(paint(nullptr, 1).pixel(0, 0), qRgb(90, 90, 90));
+}
+
+TEST_F(PlainPaint, APictureThatFailedIsNotReadAgainUntilTheDocumentIsReopened) {
+    _struct_ctl record = imageControl(1, QRect(20, 10, 40, 20));
+    record.image = lum2wui_test::kMissingImage;
+    add(record);
+    EXPECT_EQ(paint(nullptr, 1).pixel(0, 0), kCanvas);
+    std::filesystem::copy_file(folder() / "cells.png", folder() / "missing.png");
+    EXPECT_EQ(paint(nullptr, 1).pixel(0, 0), kCanvas);
+    reopen();
+    expectShows(paint(nullptr, 1), {0, 0}, {20, 10});
 }
 
 TEST_F(PlainPaint, UnknownDocumentsAndControlsPaintNothing) {

@@ -18,13 +18,19 @@ using lum2wui_test::kCanvas;
 
 using SplitPaint = DrawingDocument;
 
+_struct_ctl split(std::uint8_t splitType, QRect cell, QPoint position = QPoint(0, 0)) {
+    _struct_ctl record = imageControl(1, cell);
+    record.adjustSize = 1;
+    record.splitType = splitType;
+    record.ctlX = std::uint16_t(position.x());
+    record.ctlY = std::uint16_t(position.y());
+    return record;
+}
+
 // A nine-part control on the 3 x 3 cells at the picture's corner, margins 10: each
 // piece shows one cell colour, cell (1, 1) being the middle.
 _struct_ctl ninePart(QRect cell = QRect(0, 0, 30, 30)) {
-    _struct_ctl record = imageControl(1, cell);
-    record.adjustSize = 1;
-    record.splitType = 1;
-    return record;
+    return split(1, cell);
 }
 
 struct Probe {
@@ -96,9 +102,7 @@ TEST_F(SplitPaint, AMiddleOfWidthZeroTilesInStepsOf512) {
     // Cell 20 x 20, margins 10: middle width and height 0, taken as 512. The middle
     // source (10, 10, 512, 512) is inside the 120 x 80 picture only up to (120, 80).
     add(ninePart(QRect(0, 0, 20, 20)));
-    QWidget window;
-    window.resize(1100, 600);
-    const QImage canvas = paint(&window, 1, 0, false, false, QSize(1100, 600));
+    const QImage canvas = paintIn(QSize(1100, 600), 0, QSize(1100, 600));
     EXPECT_EQ(canvas.pixel(15, 15), kMiddle);           // picture (15, 15)
     EXPECT_EQ(canvas.pixel(10 + 512 + 5, 15), kMiddle); // the next tile, 512 further
     EXPECT_EQ(canvas.pixel(10 + 1024 + 5, 15), kMiddle);
@@ -110,14 +114,8 @@ TEST_F(SplitPaint, AMiddleOfWidthZeroTilesInStepsOf512) {
 
 TEST_F(SplitPaint, AHorizontalBarDrawsFourMiddleTilesIntoA100PixelWindow) {
     // Cell 50 x 10 at (0, 40): caps of 10, a 30-pixel middle; drawn from (0, 5).
-    _struct_ctl record = imageControl(1, QRect(0, 40, 50, 10));
-    record.adjustSize = 1;
-    record.splitType = 2;
-    record.ctlY = 5;
-    add(record);
-    QWidget window;
-    window.resize(100, 30);
-    const QImage canvas = paint(&window, 1, 1);
+    add(split(2, QRect(0, 40, 50, 10), QPoint(0, 5)));
+    const QImage canvas = paintIn(QSize(100, 30), 1);
     const int y = 10;
     EXPECT_EQ(canvas.pixel(5, y), cellColour(0, 4));   // left cap
     EXPECT_EQ(canvas.pixel(15, y), cellColour(1, 4));  // middle tile 1
@@ -134,14 +132,8 @@ TEST_F(SplitPaint, AHorizontalBarDrawsFourMiddleTilesIntoA100PixelWindow) {
 
 TEST_F(SplitPaint, AVerticalBarStartsAtTheControlPositionAndEndsAtTheWindowsBottom) {
     // Cell 10 x 50 at (50, 0): caps of 10, a 30-pixel middle; drawn from (7, 0).
-    _struct_ctl record = imageControl(1, QRect(50, 0, 10, 50));
-    record.adjustSize = 1;
-    record.splitType = 3;
-    record.ctlX = 7;
-    add(record);
-    QWidget window;
-    window.resize(30, 100);
-    const QImage canvas = paint(&window, 1);
+    add(split(3, QRect(50, 0, 10, 50), QPoint(7, 0)));
+    const QImage canvas = paintIn(QSize(30, 100));
     EXPECT_EQ(canvas.pixel(10, 5), cellColour(5, 0));  // top cap
     EXPECT_EQ(canvas.pixel(10, 15), cellColour(5, 1)); // middle
     EXPECT_EQ(canvas.pixel(10, 75), cellColour(5, 1));
@@ -154,26 +146,17 @@ TEST_F(SplitPaint, AVerticalBarStartsAtTheControlPositionAndEndsAtTheWindowsBott
 TEST_F(SplitPaint, ACapDrawnAfterTheOtherCoversItWhenTheWindowIsShort) {
     // A 15-pixel window under a 10 + 10 bar: the bottom cap (drawn last) starts at
     // y 5 and covers the top cap's lower half.
-    _struct_ctl record = imageControl(1, QRect(50, 0, 10, 50));
-    record.adjustSize = 1;
-    record.splitType = 3;
-    add(record);
-    QWidget window;
-    window.resize(10, 15);
-    const QImage canvas = paint(&window, 1);
+    add(split(3, QRect(50, 0, 10, 50)));
+    const QImage canvas = paintIn(QSize(10, 15));
     EXPECT_EQ(canvas.pixel(5, 2), cellColour(5, 0));
     EXPECT_EQ(canvas.pixel(5, 7), cellColour(5, 4));
 }
 
 TEST_F(SplitPaint, NinePartWithAdjustPositionIsDrawnWholeAtTheControlPosition) {
-    _struct_ctl record = ninePart();
+    _struct_ctl record = split(1, QRect(0, 0, 30, 30), QPoint(100, 50));
     record.adjustPosition = 1;
-    record.ctlX = 100;
-    record.ctlY = 50;
     add(record);
-    QWidget window;
-    window.resize(45, 35);
-    const QImage canvas = paint(&window, 1);
+    const QImage canvas = paintIn(QSize(45, 35));
     EXPECT_EQ(canvas.pixel(105, 55), kTopLeft);
     EXPECT_EQ(canvas.pixel(140, 80), kBottomRight);
     EXPECT_EQ(canvas.pixel(115, 65), kMiddle);
@@ -226,10 +209,8 @@ TEST_F(SplitPaint, A4kWindowWithAOnePixelMiddlePaintsQuickly) {
     // Cell (9, 9) 21 x 21: the middle is picture pixel (19, 19) of cell (1, 1), the
     // right and bottom parts lie in cells of column and row 2.
     add(ninePart(QRect(9, 9, 21, 21)));
-    QWidget window;
-    window.resize(3840, 2160);
     const auto start = std::chrono::steady_clock::now();
-    const QImage canvas = paint(&window, 1, 0, false, false, QSize(3840, 2160));
+    const QImage canvas = paintIn(QSize(3840, 2160), 0, QSize(3840, 2160));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(canvas.pixel(2000, 1000), kMiddle);
     EXPECT_EQ(canvas.pixel(3835, 2155), kBottomRight);
