@@ -81,7 +81,9 @@ TEST_F(SkinViewOnXvfbTest, ShowsTheControlsInItsWindowUntilEscapeClosesIt) {
     ASSERT_TRUE(view.started());
     std::string window;
     const auto frame = windowOf(view.pid(), window);
-    ASSERT_TRUE(frame) << readFile(folder("view") / "tool-stderr.txt");
+    ASSERT_TRUE(frame) << "X server " << m_x.display() << ": "
+                       << readFile(folder("x") / "tool-stderr.txt")
+                       << "\nskin-view: " << readFile(folder("view") / "tool-stderr.txt");
     EXPECT_EQ(platform::testing::windowName(window, folder("tools")),
               skin.string() + " - skin-view");
     ASSERT_TRUE(QRect(0, 0, 1024, 768).contains(frame->adjusted(0, 0, 1, 0)));
