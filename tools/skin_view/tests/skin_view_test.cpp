@@ -78,6 +78,13 @@ struct Spot {
     QRgb colour; // kTransparent where nothing is drawn
 };
 
+void expectSpots(const QImage& picture, const std::vector<Spot>& spots) {
+    for (const Spot& spot : spots) {
+        EXPECT_EQ(picture.pixel(spot.at), spot.colour)
+            << "at " << spot.at.x() << ", " << spot.at.y();
+    }
+}
+
 struct StateCase {
     const char* name;
     int state;
@@ -128,10 +135,7 @@ TEST_P(SkinViewStateTest, DrawsEveryVisibleControlWhereItsRecordPlacesIt) {
     ASSERT_FALSE(picture.isNull());
     // The nine-part control ends furthest right and down; the hidden one counts not.
     EXPECT_EQ(picture.size(), QSize(180, 100));
-    for (const Spot& spot : withCommonSpots(GetParam().spots)) {
-        EXPECT_EQ(picture.pixel(spot.at), spot.colour)
-            << "at " << spot.at.x() << ", " << spot.at.y();
-    }
+    expectSpots(picture, withCommonSpots(GetParam().spots));
     EXPECT_EQ(platform::testing::readFile(m_skin), before) << "the skin file changed";
 }
 
@@ -166,6 +170,81 @@ INSTANTIATE_TEST_SUITE_P(
                                                   {{130, 41}, cellColour(1, 0)}} +
                                     kCorners}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// Bars run from (CTLX, CTLY) to their window's far edge, which skin-view puts at the
+// bar's end; a positioned button is moved into its control rectangle; a stretched
+// image control fills CTLW x CTLH.
+TEST_F(SkinViewTest, BarsButtonsAndStretchedControlsShowWhereTheirRecordsSay) {
+    SkinFileWriter(m_skin)
+        .identification()
+        .image(1, "pics/cells.png")
+        .control(1, {{"IMG", 1},
+                     {"IMGW", 48},
+                     {"IMGH", 16},
+                     {"CTLX", 20},
+                     {"CTLY", 10},
+                     {"CTLW", 100},
+                     {"ADJUSTSIZE", 1},
+                     {"WINSPLITTYPE", 2},
+                     {"WINSPLITX1", 16},
+                     {"WINSPLITX2", 16}})
+        .control(2, {{"IMG", 1},
+                     {"IMGW", 16},
+                     {"IMGH", 48},
+                     {"CTLX", 130},
+                     {"CTLH", 80},
+                     {"ADJUSTSIZE", 1},
+                     {"WINSPLITTYPE", 3},
+                     {"WINSPLITY1", 16},
+                     {"WINSPLITY2", 16}})
+        .control(3, {{"CTLTYPE", 1},
+                     {"IMG", 1},
+                     {"IMGY", 16},
+                     {"IMGW", 48},
+                     {"IMGH", 16},
+                     {"CTLX", 20},
+                     {"CTLY", 50},
+                     {"CTLW", 24},
+                     {"CTLH", 20},
+                     {"BNSTATECOUNT", 3},
+                     {"ADJUSTPOSITION", 1}})
+        .control(4, {{"IMG", 1},
+                     {"IMGX", 16},
+                     {"IMGY", 16},
+                     {"IMGW", 16},
+                     {"IMGH", 16},
+                     {"CTLX", 60},
+                     {"CTLY", 50},
+                     {"CTLW", 32},
+                     {"CTLH", 32},
+                     {"ADJUSTSIZE", 1}});
+    const QImage picture = drawn({});
+    ASSERT_EQ(picture.size(), QSize(146, 82));
+    const std::vector<Spot> spots{
+        // The horizontal bar: left cap, a middle tile, right cap at the bar's end.
+        {{19, 12}, kTransparent},
+        {{21, 12}, cellColour(0, 0)},
+        {{50, 25}, cellColour(1, 0)},
+        {{110, 12}, cellColour(2, 0)},
+        {{119, 25}, cellColour(2, 0)},
+        {{121, 12}, kTransparent},
+        // The vertical bar: top cap, a middle tile, bottom cap at the bar's end.
+        {{135, 5}, cellColour(0, 0)},
+        {{145, 40}, cellColour(0, 1)},
+        {{135, 70}, cellColour(0, 2)},
+        // The button: state 0's image in the top left corner of its rectangle.
+        {{21, 51}, cellColour(0, 1)},
+        {{35, 65}, cellColour(0, 1)},
+        {{40, 52}, kTransparent},
+        {{22, 67}, kTransparent},
+        // The stretched cell.
+        {{61, 51}, cellColour(1, 1)},
+        {{76, 66}, cellColour(1, 1)},
+        {{90, 80}, cellColour(1, 1)},
+        {{93, 66}, kTransparent},
+    };
+    expectSpots(picture, spots);
+}
 
 // A control that asks for a region loses its magenta pixels (the sample skin's control
 // 1 shows that); without one they show.
