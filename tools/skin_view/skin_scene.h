@@ -27,12 +27,12 @@ SkinScene sceneOf(std::uint32_t handle);
 
 // Why a window or picture of `size` is refused, in one line; empty when it is not.
 // Over 16384 pixels a side, or more bytes (at 4 a pixel) than Qt's image allocation
-// limit (QImageReader::allocationLimit(), 128 MB unless the host changed it).
+// limit (QImageReader::allocationLimit(), 128 MB unless changed).
 std::string sizeProblem(QSize size);
 
-// One line for each shown control whose picture the library cannot draw: its image id
-// names no picture in the image table, or its picture file cannot be read. Loads each picture
-// (once: the library keeps it for painting).
+// One line for each shown control whose picture the library cannot draw: its image
+// id names no picture in the image table, or its picture file cannot be read. Loads
+// each picture (once: the library keeps it for painting).
 std::vector<std::string> pictureProblems(std::uint32_t handle, const SkinScene& scene);
 
 } // namespace skin_view
