@@ -69,6 +69,9 @@ protected:
     const ScopedEnvironment m_display{"DISPLAY", m_x.display()};
     const fs::path m_runtime = folder("runtime");
     const ScopedEnvironment m_runtimeVariable{"XDG_RUNTIME_DIR", m_runtime.string()};
+    // The test's X session has no D-Bus session bus. Qt 6.4 looks for one all the same,
+    // and libdbus 1.14 keeps 1 KB of its failed attempt, which LeakSanitizer reports.
+    const ScopedEnvironment m_noSessionBus{"DBUS_SESSION_BUS_ADDRESS", "disabled:"};
 };
 
 TEST_F(SkinViewOnXvfbTest, ShowsTheControlsInItsWindowUntilEscapeClosesIt) {
