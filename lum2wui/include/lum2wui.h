@@ -159,7 +159,21 @@ LUM2WUI_EXPORT void wuiSetControlPosition(std::uint32_t handle, unsigned int id,
 LUM2WUI_EXPORT void wuiSetControlSize(QWidget* window, std::uint32_t handle, unsigned int id,
                                       int cx, int cy);
 
-// Cuts `window` to the control's cell: key-colour (magenta) pixels are left out.
+// Cuts `window` to the shape of the control's picture and sets its rgnApplied, on
+// every call whatever needSetRgn and rgnApplied say. The picture file is read anew.
+// Magenta (0xFF00FF) pixels are left out of (window pixels, origin top left):
+// - an image control: its cell at its own size, imgW x imgH, also without the
+//   pixels beyond the picture's edges;
+// - a nine-part image control (adjustSize set, splitType 1): ctlW x ctlH, with the
+//   magenta pixels of the four corner margins cut at the matching corners; a square
+//   cut by two overlapping corners stays, and one cut outside the rectangle is added;
+//   other split kinds (adjustSize set, splitType 2 or 3) keep the whole rectangle;
+// - a button: the image of state 0 (imgW / stateCount wide) whatever it shows;
+//   pixels beyond the picture stay; with stateCount 0 the window shows nothing;
+// - another type: the window's region is removed.
+// A region without pixels leaves the window showing nothing (never "no region").
+// Nothing changes for a null window or when the document, the control, its image
+// entry or a readable picture is missing.
 LUM2WUI_EXPORT void wuiSetControlRgn(QWidget* window, std::uint32_t handle, unsigned int id);
 
 // Paints one control from the host's paint handling of `window`, into `painter`

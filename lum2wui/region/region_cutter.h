@@ -6,10 +6,12 @@ class QWidget;
 
 namespace lum2wui {
 
-// Cuts `window` to the region of `control` (key-colour pixels of its cell left out),
-// read afresh from the picture file of its image entry, and sets rgnApplied.
-// Does nothing when the image entry or the picture file is missing, or `window` is
-// null. GUI thread.
+// Cuts `window` to the region of `control` (see controlRegion in region_builder.h),
+// built from the picture file of its image entry, read afresh, and sets rgnApplied.
+// A region without pixels becomes a mask that shows nothing; a control type without
+// region has the window's mask removed. Does nothing, leaving the mask and
+// rgnApplied as they were, when `window` is null, the image entry is missing or
+// its picture cannot be read. GUI thread.
 void cutControlRegion(QWidget* window, SkinDocument& document, _struct_ctl& control);
 
 } // namespace lum2wui

@@ -2,7 +2,8 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
+
+#include "platform/flag_runs.h"
 
 namespace update_ui {
 namespace {
@@ -11,9 +12,8 @@ constexpr int kRoomStep = 40;
 constexpr QRgb kColourBits = 0x00FFFFFF;
 
 // Each row is first turned into one flag byte per pixel (1 opaque, 0 key colour)
-// in a loop without branches, which the compiler runs on several pixels at once,
-// and its runs are then found with memchr. (Walking the pixels one by one and
-// branching on each took about 1.6 times as long as Qt's key mask.)
+// whose runs become rectangles (platform/flag_runs.h). (Walking the pixels one by
+// one and branching on each took about 1.6 times as long as Qt's key mask.)
 class RunCollector {
 public:
     RunCollector(int width, int rows)
@@ -27,26 +27,14 @@ public:
 
     // Adds the runs of the flags as rectangles of row y.
     void addRow(int y) {
-        const auto* const begin = m_flags.data();
-        const auto* const end = begin + m_flags.size();
-        const auto* at = begin;
-        while (at != end) {
-            const auto* runStart = static_cast<const std::uint8_t*>(
-                std::memchr(at, 1, static_cast<std::size_t>(end - at)));
-            if (runStart == nullptr) {
-                return;
-            }
-            at = static_cast<const std::uint8_t*>(
-                std::memchr(runStart, 0, static_cast<std::size_t>(end - runStart)));
-            if (at == nullptr) {
-                at = end;
-            }
-            m_result.rects.emplace_back(static_cast<int>(runStart - begin), y,
-                                        static_cast<int>(at - runStart), 1);
-            if (static_cast<int>(m_result.rects.size()) == m_result.room) {
-                m_result.room += kRoomStep;
-            }
-        }
+        platform::forEachRunOfOnes(
+            m_flags.data(), m_flags.size(), [this, y](std::size_t begin, std::size_t end) {
+                m_result.rects.emplace_back(static_cast<int>(begin), y,
+                                            static_cast<int>(end - begin), 1);
+                if (static_cast<int>(m_result.rects.size()) == m_result.room) {
+                    m_result.room += kRoomStep;
+                }
+            });
     }
 
     KeyedRects take() { return std::move(m_result); }

@@ -36,7 +36,8 @@ KeyedRects keyedRectsFromBitmap(const QImage& bitmap, QRgb key);
 
 // The same rectangles as a region, for QWidget::setMask. An all-key picture
 // gives an empty QRegion, which setMask takes as "no mask": hand regions to a
-// window through setWindowRegion (window_region.h), which keeps them invisible.
+// window through platform::setWindowRegion (platform/gui/window_region.h),
+// which keeps them invisible.
 QRegion RegionFromBitmap(const QImage& bitmap, QRgb key);
 
 } // namespace update_ui

@@ -4,10 +4,10 @@
 
 #include <QPainter>
 
+#include "platform/gui/window_region.h"
 #include "platform/text_codec.h"
 #include "update/ui/list_font.h"
 #include "update/ui/region_from_bitmap.h"
-#include "update/ui/window_region.h"
 
 namespace update_ui {
 namespace {
@@ -114,7 +114,7 @@ void CTransparentStatic::paintEvent(QPaintEvent*) {
     compose();
     if (m_regionNeeded) {
         m_regionNeeded = false;
-        setWindowRegion(*this, RegionFromBitmap(m_composed, kMagenta));
+        platform::setWindowRegion(*this, RegionFromBitmap(m_composed, kMagenta));
     }
     QPainter(this).drawImage(0, 0, m_composed);
 }

@@ -1,19 +1,10 @@
 #include "update/ui/window_region.h"
 
 #include <QPolygon>
+#include <QRegion>
 #include <QWidget>
 
 namespace update_ui {
-
-void setWindowRegion(QWidget& widget, const QRegion& region) {
-    if (!region.isEmpty()) {
-        widget.setMask(region);
-        return;
-    }
-    // One pixel above and left of the widget: a mask Qt keeps, holding no pixel
-    // that can be drawn or clicked.
-    widget.setMask(QRegion(-1, -1, 1, 1));
-}
 
 void SetCornerRegion(QWidget& window) {
     const int r = window.width();

@@ -10,13 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gui/window_region.h"
 #include "update/ui/region_from_bitmap.h"
 
 namespace {
 
+using platform::setWindowRegion;
 using update_ui::RegionFromBitmap;
 using update_ui::SetCornerRegion;
-using update_ui::setWindowRegion;
 
 constexpr QRgb kMagenta = qRgb(255, 0, 255);
 

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+
+#include <QImage>
+#include <QRegion>
+
+#include "lum2wui/include/lum2wui.h"
+#include "lum2wui/region/region_shape.h"
+
+namespace lum2wui {
+
+// The pixels (region coordinates, any sign) of `shape` over `picture`: the same set
+// as cutting its blocks from its rectangle square by square with exclusive-or, but
+// built from runs of pixels row by row. The cost grows with the rows that read
+// picture pixels times their runs, never with the blocks' area: rows that read no
+// picture pixel (above, below or beside the picture) are alike and go in as one
+// band. A null picture has no pixels: every block lies beyond it.
+QRegion buildRegion(const RegionShape& shape, const QImage& picture);
+
+// The window region of `control` cut from `picture` (see regionShapeOf); nothing
+// for a control type whose window has its region removed.
+std::optional<QRegion> controlRegion(const _struct_ctl& control, const QImage& picture);
+
+} // namespace lum2wui
