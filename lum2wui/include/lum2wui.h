@@ -147,15 +147,25 @@ LUM2WUI_EXPORT void wuiEraseControl(std::uint32_t handle, unsigned int id);
 // or the control is not found.
 LUM2WUI_EXPORT void wuiSetVisiable(std::uint32_t handle, unsigned int id, int visible);
 
-// Stores a button's state, clamped to its strip, places its window and asks the
-// window to repaint; the host's paint handling then paints the stored state.
+// Stores a button's state, clamped to 0 .. stateCount - 1 (0 when it has no state),
+// places its window as wuiPaintControl places buttons and asks that window to
+// repaint: the host's paint handling then paints the stored state (Qt draws on a
+// widget only while it paints). Done whatever the control's type and visibility.
+// The window is the one wuiPaintControl last recorded, while that widget lives; a
+// button never painted, or whose widget was deleted, only stores the state. Nothing
+// when the document, the control or its image entry is not found.
 LUM2WUI_EXPORT void wuiSetButtonStatus(std::uint32_t handle, unsigned int id, int state);
 
-// Stores (x, y) as the control position; a button's window moves there at once.
+// Stores the low 16 bits of x and y as ctlX and ctlY (x = -1 stores 65535); a
+// button's recorded window, while it lives, moves at once to (x, y) as passed, at
+// size ctlW x ctlH. Other controls' windows stay. Nothing when the document or the
+// control is not found.
 LUM2WUI_EXPORT void wuiSetControlPosition(std::uint32_t handle, unsigned int id, int x, int y);
 
-// Stores (cx, cy) as the control size and, when the control asks for a region, cuts
-// the region of `window` again. The window is not resized.
+// Stores the low 16 bits of cx and cy as ctlW and ctlH and, when the control asks
+// for a region (needSetRgn), cuts the region of `window` again at once (as
+// wuiSetControlRgn). The window is not resized. Nothing when the document or the
+// control is not found.
 LUM2WUI_EXPORT void wuiSetControlSize(QWidget* window, std::uint32_t handle, unsigned int id,
                                       int cx, int cy);
 
@@ -178,15 +188,37 @@ LUM2WUI_EXPORT void wuiSetControlRgn(QWidget* window, std::uint32_t handle, unsi
 
 // Paints one control from the host's paint handling of `window`, into `painter`
 // (active on `window` for buttons). `state` is a button's state or a nine-part
-// control's mode (0 all, 1 borders only, 2 tiled cell).
+// control's mode (0 all, 1 borders only, 2 tiled cell). Pixels, all of them:
+// - nothing when `window` and `painter` are both null, the document, the control or
+//   its image entry is not found, or the control is hidden and drawHidden is false;
+// - otherwise `window` is recorded in the record, and its region is cut (as
+//   wuiSetControlRgn) when needSetRgn is set and rgnApplied clear;
+// - an image control with adjustSize and splitType set is drawn split over
+//   `window`'s size (1 nine-part grid, 2 horizontal bar, 3 vertical bar, from
+//   (ctlX, ctlY); a nine-part grid with adjustPosition set is drawn whole at
+//   (ctlX, ctlY)); pieces tile at their own size and later pieces cover earlier ones;
+// - any other image control is drawn plain: the first paint (sized clear, adjustSize
+//   0) resizes `window` to the cell; the cell lands at (0, 0), at (ctlX, ctlY) with
+//   adjustPosition, or centred in `window` with `centre`; stretched to ctlW x ctlH
+//   with adjustSize;
+// - a button whose `state` is below stateCount stores it, gets its window sized to
+//   one state image on its first draw and moved to (ctlX, ctlY, ctlW, ctlH) on every
+//   draw with adjustPosition, and shows that state's image at (0, 0);
+// - other types draw nothing.
+// A null painter draws nothing, a null window gets no size, place or region (split
+// controls then draw nothing, plain ones are not centred). A picture that failed to
+// load draws nothing and is not read again until the document is reopened; the other
+// steps still happen. Parts of a cell outside its picture draw nothing.
 LUM2WUI_EXPORT void wuiPaintControl(QWidget* window, QPainter* painter, std::uint32_t handle,
                                     unsigned int id, unsigned char state, bool drawHidden,
                                     bool centre);
 
 // Draws the control's cell at (x, y), natural size or stretched to cx x cy, leaving
-// out pixels whose red, green and blue equal those of colorKey (0xAARRGGBB). 1 when
-// drawn; 0 for a null painter, a negative coordinate or size, or when the document,
-// the control or a usable picture is missing.
+// out pixels whose red, green and blue equal those of colorKey (0xAARRGGBB; the alpha
+// is ignored), whatever the control's visibility. 1 when drawn (also for an empty
+// cell or size); 0, drawing nothing, for a null or inactive painter, a negative
+// coordinate or size, or when the document, the control, its image entry or a usable
+// picture is missing (a picture that failed to load answers 0 on every call).
 LUM2WUI_EXPORT int wuiDrawImageById(std::uint32_t handle, unsigned int id, QPainter* painter, int x,
                                     int y, std::uint32_t colorKey);
 LUM2WUI_EXPORT int wuiDrawImageById(std::uint32_t handle, unsigned int id, QPainter* painter, int x,
