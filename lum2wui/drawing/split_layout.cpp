@@ -9,7 +9,7 @@ constexpr int kEmptyMiddleStep = 512;
 
 enum class SplitKind { NinePart = 1, HorizontalBar = 2, VerticalBar = 3 };
 constexpr unsigned char kTiledCellMode = 2;
-constexpr unsigned char kBordersOnlyMode = 1;
+constexpr unsigned char kWholeMode = 0;
 
 // The names of the split geometry: cell, margins, middle, client area, origin.
 struct SplitFrame {
@@ -74,7 +74,7 @@ void addNinePart(RunList& runs, const SplitFrame& f, unsigned char mode) {
                  tileCount(f.ch, f.ih));
         return;
     }
-    if (mode != kBordersOnlyMode) {
+    if (mode == kWholeMode) {
         runs.add(QRect(f.ix + f.x1, f.iy + f.y1, f.mw, f.mh), QPoint(f.x1, f.y1),
                  tileCount(f.cw - f.x1 - f.x2, f.mw), tileCount(f.ch - f.y1 - f.y2, f.mh));
     }

@@ -26,8 +26,8 @@ struct PieceRun {
 // The runs that draw an image control split over a window whose client area is
 // `client`, in drawing order: later runs cover earlier ones where they overlap, and
 // tiles run past the far border until a later run covers them. `mode` is a nine-part
-// control's drawing mode (0 everything, 1 borders and corners only, 2 the whole cell
-// tiled); bars ignore it.
+// control's drawing mode (0 everything, 2 the whole cell tiled, any other value the
+// borders and corners only); bars ignore it.
 //
 // Middles of width or height 0 are taken as 512 pixels. Pieces with a non-positive
 // width or height (a zero margin, a negative middle when the margins pass the cell)

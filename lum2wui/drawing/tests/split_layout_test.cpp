@@ -88,8 +88,8 @@ const SplitCase kSplitCases[] = {
     {"nine-part mode 0: middle, edges, corners", kNinePart, kNinePartWindow, 0,
      withMiddle(kBorders)},
     {"nine-part mode 1 leaves the middle out", kNinePart, kNinePartWindow, 1, kBorders},
-    {"nine-part: any mode but 1 and 2 draws like 0", kNinePart, kNinePartWindow, 7,
-     withMiddle(kBorders)},
+    // Regression: modes above 2 drew the middle; only mode 0 has one.
+    {"nine-part: any mode but 0 and 2 draws like 1", kNinePart, kNinePartWindow, 7, kBorders},
     {"nine-part mode 2 tiles the whole cell from the corner",
      kNinePart,
      kNinePartWindow,
