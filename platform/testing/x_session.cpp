@@ -46,6 +46,22 @@ XvfbServer::~XvfbServer() {
     m_process.wait(kStopSeconds);
 }
 
+namespace {
+
+std::string privateFolder(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+    return folder.string();
+}
+
+} // namespace
+
+XProgramEnvironment::XProgramEnvironment(const XvfbServer& server,
+                                         const std::filesystem::path& runtimeFolder)
+    : m_display("DISPLAY", server.display())
+    , m_runtime("XDG_RUNTIME_DIR", privateFolder(runtimeFolder)) {}
+
 std::optional<std::string> runXdotool(const std::vector<std::string>& args,
                                       const std::filesystem::path& folder) {
     const update_tool_test::ToolRun run = update_tool_test::runTool(kXdotool, args, folder);

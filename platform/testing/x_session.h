@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include "platform/testing/scoped_environment.h"
 #include "tool_process.h"
 
 // A real X server for tests that run our programs with their windows, and the
@@ -33,6 +34,25 @@ public:
 private:
     update_tool_test::ToolProcess m_process;
     std::string m_display;
+};
+
+// What our programs need to open their windows on `server`, set for the test and
+// the programs it starts while the object lives: DISPLAY, Qt's X platform, a
+// runtime folder of their own (`runtimeFolder`, made with mode 0700) and no D-Bus
+// session bus. The X session has no bus; Qt 6.4 looks for one all the same, and
+// libdbus 1.14 keeps 1 KB of the failed attempt, which LeakSanitizer then reports
+// as a leak of the program under test.
+class XProgramEnvironment {
+public:
+    XProgramEnvironment(const XvfbServer& server, const std::filesystem::path& runtimeFolder);
+    XProgramEnvironment(const XProgramEnvironment&) = delete;
+    XProgramEnvironment& operator=(const XProgramEnvironment&) = delete;
+
+private:
+    ScopedEnvironment m_display;
+    ScopedEnvironment m_platform{"QT_QPA_PLATFORM", "xcb"};
+    ScopedEnvironment m_runtime;
+    ScopedEnvironment m_noSessionBus{"DBUS_SESSION_BUS_ADDRESS", "disabled:"};
 };
 
 struct WindowGeometry {

@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include "message_reader.h"
-#include "platform/testing/scoped_environment.h"
 #include "platform/testing/test_files.h"
 #include "platform/testing/wait_until.h"
 #include "platform/testing/x_session.h"
@@ -28,7 +27,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using crash_mail::testing::PythonServer;
 using platform::testing::readFile;
-using platform::testing::ScopedEnvironment;
 using platform::testing::WindowGeometry;
 using update_tool_test::ToolProcess;
 
@@ -80,7 +78,6 @@ protected:
     void SetUp() override {
         ASSERT_NE(m_server.port(), 0) << readFile(folder("mail") / "server.log");
         platform::testing::writeFile(m_report, crash_mail::testing::binaryBytes(40000, 31));
-        fs::permissions(folder("runtime"), fs::perms::owner_all);
     }
 
     fs::path folder(const std::string& name) const {
@@ -153,7 +150,7 @@ protected:
         if (m_x.display().empty()) {
             return std::nullopt;
         }
-        m_display.emplace("DISPLAY", m_x.display());
+        m_environment.emplace(m_x, folder("runtime"));
         m_sender.emplace(LUM_CRASH_SENDER, std::vector<std::string>{commandLine(password)},
                          folder("sender"));
         return m_sender->started() ? windowOf(m_sender->pid(), kReportDialogSize) : std::nullopt;
@@ -164,9 +161,7 @@ protected:
     PythonServer m_server{
         "aiosmtpd_server.py", {folder("mail").string()}, folder("mail") / "server.log"};
     const platform::testing::XvfbServer m_x{folder("x")};
-    const ScopedEnvironment m_platform{"QT_QPA_PLATFORM", "xcb"};
-    const ScopedEnvironment m_runtime{"XDG_RUNTIME_DIR", folder("runtime").string()};
-    std::optional<ScopedEnvironment> m_display;
+    std::optional<platform::testing::XProgramEnvironment> m_environment;
     // Stopped first, also when the test fails, while the X server still runs.
     std::optional<ToolProcess> m_sender;
 };

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include "lum2wui/testing/test_skin.h"
-#include "platform/testing/scoped_environment.h"
 #include "platform/testing/test_files.h"
 #include "platform/testing/wait_until.h"
 #include "platform/testing/x_session.h"
@@ -27,7 +26,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using lum2wui::testing::cellColour;
 using platform::testing::readFile;
-using platform::testing::ScopedEnvironment;
 
 constexpr auto kWindowWait = 30s;
 constexpr int kEndSeconds = 20;
@@ -65,18 +63,11 @@ protected:
 
     platform::testing::ScratchDirectory m_scratch;
     const platform::testing::XvfbServer m_x{folder("x")};
-    const ScopedEnvironment m_platform{"QT_QPA_PLATFORM", "xcb"};
-    const ScopedEnvironment m_display{"DISPLAY", m_x.display()};
-    const fs::path m_runtime = folder("runtime");
-    const ScopedEnvironment m_runtimeVariable{"XDG_RUNTIME_DIR", m_runtime.string()};
-    // The test's X session has no D-Bus session bus. Qt 6.4 looks for one all the same,
-    // and libdbus 1.14 keeps 1 KB of its failed attempt, which LeakSanitizer reports.
-    const ScopedEnvironment m_noSessionBus{"DBUS_SESSION_BUS_ADDRESS", "disabled:"};
+    const platform::testing::XProgramEnvironment m_environment{m_x, folder("runtime")};
 };
 
 TEST_F(SkinViewOnXvfbTest, ShowsTheControlsInItsWindowUntilEscapeClosesIt) {
     ASSERT_FALSE(m_x.display().empty()) << readFile(folder("x") / "tool-stderr.txt");
-    fs::permissions(m_runtime, fs::perms::owner_all);
     const fs::path skin = folder("skin") / "look.lcf";
     skin_view_test::writeSampleSkin(skin);
 

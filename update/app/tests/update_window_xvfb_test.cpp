@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include "config_store/config_store.h"
-#include "platform/testing/scoped_environment.h"
 #include "platform/testing/test_files.h"
 #include "platform/testing/wait_until.h"
 #include "platform/testing/x_session.h"
@@ -32,7 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using platform::testing::readFile;
-using platform::testing::ScopedEnvironment;
 using platform::testing::writeFile;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -97,10 +95,9 @@ int barPixelsInRow(const QImage& shot, const QRect& frame, int row) {
 class UpdateWindowOnXvfbTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"web", "update", "start", "lobby", "x", "tools", "runtime"}) {
+        for (const char* name : {"web", "update", "start", "lobby", "x", "tools"}) {
             fs::create_directories(folder(name));
         }
-        fs::permissions(folder("runtime"), fs::perms::owner_all, fs::perm_options::replace);
         std::string error;
         m_server = update::test_servers::startFaultServer(folder("web"), error);
         ASSERT_TRUE(m_server) << error;
@@ -161,9 +158,7 @@ protected:
 TEST_F(UpdateWindowOnXvfbTest, ThreeGamesInstallWhileTheWindowShowsThemAndItEndsAfterTheLast) {
     const platform::testing::XvfbServer x(folder("x"));
     ASSERT_FALSE(x.display().empty()) << readFile(folder("x") / "tool-stderr.txt");
-    const ScopedEnvironment display("DISPLAY", x.display());
-    const ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
-    const ScopedEnvironment runtime("XDG_RUNTIME_DIR", folder("runtime").string());
+    const platform::testing::XProgramEnvironment environment(x, folder("runtime"));
 
     ToolProcess lobby(LOBBY_SIM, lobbyArguments(), folder("lobby"));
     // Update takes nothing from its command line: this folder is not used.
