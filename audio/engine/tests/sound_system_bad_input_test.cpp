@@ -65,10 +65,9 @@ TEST_F(SoundSystemTest, ASoundLongerThanTheCapIsStreamedAndPlaysWhole) {
     const ChannelHandle channel = play(toneFile("long.wav", ToneFormat::wav, {.seconds = 0.5}));
     ASSERT_TRUE(waitForEnd(channel));
     const Capture capture = closeAndCapture();
-    const auto first = firstSoundFrame(capture, 0.05);
-    const auto last = lastSoundFrame(capture, 0.05);
-    ASSERT_TRUE(first && last);
-    EXPECT_NEAR(framesToMs(*last - *first), 500.0, 5.0);
+    const auto heard = soundSpan(capture, 0.05);
+    ASSERT_TRUE(heard);
+    EXPECT_NEAR(framesToMs(heard->frames), 500.0, 5.0);
 }
 
 class LoadSoundTest : public ::testing::Test {

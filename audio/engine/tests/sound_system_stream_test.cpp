@@ -36,14 +36,13 @@ TEST_P(SoundSystemFormat, PlaysWholeAtItsPitch) {
     ASSERT_TRUE(waitForEnd(channel));
 
     const Capture capture = closeAndCapture();
-    const auto first = firstSoundFrame(capture, kSound);
-    const auto last = lastSoundFrame(capture, kSound);
-    ASSERT_TRUE(first && last);
-    EXPECT_NEAR(framesToMs(*last - *first), 600.0, 15.0);
-    EXPECT_NEAR(zeroCrossingFrequency(capture, *first, *last - *first), 440.0, 5.0);
-    EXPECT_NEAR(peakLevel(capture, *first, *last - *first), 0.8, 0.08);
+    const auto heard = soundSpan(capture, kSound);
+    ASSERT_TRUE(heard);
+    EXPECT_NEAR(framesToMs(heard->frames), 600.0, 15.0);
+    EXPECT_NEAR(zeroCrossingFrequency(capture, heard->first, heard->frames), 440.0, 5.0);
+    EXPECT_NEAR(peakLevel(capture, heard->first, heard->frames), 0.8, 0.08);
     // No gap: the feeder kept ahead of the device.
-    EXPECT_LT(longestSilence(capture, kSound, *first, *last - *first), 10u);
+    EXPECT_LT(longestSilence(capture, kSound, heard->first, heard->frames), 10u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SoundSystemFormat, ::testing::ValuesIn(kPlayCases));
@@ -64,10 +63,9 @@ TEST_P(SoundSystemSeek, LandsWithin20Milliseconds) {
     ASSERT_TRUE(waitForEnd(channel));
 
     const Capture capture = closeAndCapture();
-    const auto first = firstSoundFrame(capture, kSound);
-    const auto last = lastSoundFrame(capture, kSound);
-    ASSERT_TRUE(first && last);
-    EXPECT_NEAR(framesToMs(*last - *first), 300.0, 20.0);
+    const auto heard = soundSpan(capture, kSound);
+    ASSERT_TRUE(heard);
+    EXPECT_NEAR(framesToMs(heard->frames), 300.0, 20.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SoundSystemSeek, ::testing::ValuesIn(kPlayCases));
@@ -81,11 +79,10 @@ TEST_F(SoundSystemTest, AStreamSoughtWhilePlayingContinuesFromThere) {
     ASSERT_TRUE(waitForEnd(channel));
 
     const Capture capture = closeAndCapture();
-    const auto first = firstSoundFrame(capture, kSound);
-    const auto last = lastSoundFrame(capture, kSound);
-    ASSERT_TRUE(first && last);
+    const auto heard = soundSpan(capture, kSound);
+    ASSERT_TRUE(heard);
     // About 100 ms before the seek and 300 after it, far from the 3 s of the whole.
-    EXPECT_LT(framesToMs(*last - *first), 1000.0);
+    EXPECT_LT(framesToMs(heard->frames), 1000.0);
 }
 
 } // namespace
