@@ -93,7 +93,7 @@ std::string conversionName(const ::testing::TestParamInfo<ConversionCase>& info)
            std::to_string(info.param.rate) + "_" + std::to_string(info.param.channels) + "ch";
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, DecoderConversionTest, ::testing::ValuesIn(conversionCases()),
+INSTANTIATE_TEST_SUITE_P(decoder, DecoderConversionTest, ::testing::ValuesIn(conversionCases()),
                          conversionName);
 
 } // namespace

@@ -161,7 +161,7 @@ const SeekCase kSeekCases[] = {
     {"ogg_48000", ".ogg", testing::oggFormat, 48000, 12.0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Formats, DecoderSeekTest, ::testing::ValuesIn(kSeekCases),
+INSTANTIATE_TEST_SUITE_P(decoder, DecoderSeekTest, ::testing::ValuesIn(kSeekCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
