@@ -136,11 +136,14 @@ TEST_F(SoundSystemTest, AChannelThatPlaysToItsEndIsReportedOnceFromUpdate) {
     EXPECT_EQ(ends, 1);
 }
 
-TEST(SoundSystemFallback, InitSucceedsWhenTheAskedDriverHasNoDevice) {
+class SoundSystemFallback : public ::testing::TestWithParam<const char*> {};
+
+// No device answers to ALSA on a machine without sound, and no driver to a name SDL
+// does not know: the engine plays into SDL's dummy driver instead (where ALSA works, it
+// plays there; either way init and playing must succeed).
+TEST_P(SoundSystemFallback, InitSucceedsWhenTheAskedDriverOpensNoDevice) {
     platform::testing::ScratchDirectory scratch;
-    // No device answers to ALSA on a machine without sound: the engine plays into SDL's
-    // dummy driver instead (where ALSA works, it plays there; both must succeed).
-    platform::testing::ScopedEnvironment driver("SDL_AUDIODRIVER", "alsa");
+    platform::testing::ScopedEnvironment driver("SDL_AUDIODRIVER", GetParam());
     const std::string path = (scratch.path() / "tone.wav").string();
     writeToneFile(path, ToneFormat::wav, {.seconds = 0.1});
     SoundSystem engine;
@@ -158,6 +161,8 @@ TEST(SoundSystemFallback, InitSucceedsWhenTheAskedDriverHasNoDevice) {
     }));
     EXPECT_EQ(engine.close(), EngineResult::ok);
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SoundSystemFallback, ::testing::Values("alsa", "no-such-driver"));
 
 } // namespace
 } // namespace audio::testing
