@@ -2,6 +2,8 @@
 // decoded ahead at the pace it plays).
 #include "sound_system_fixture.h"
 
+#include <vector>
+
 namespace audio::testing {
 namespace {
 
@@ -83,6 +85,37 @@ TEST_F(SoundSystemTest, AStreamSoughtWhilePlayingContinuesFromThere) {
     ASSERT_TRUE(heard);
     // About 100 ms before the seek and 300 after it, far from the 3 s of the whole.
     EXPECT_LT(framesToMs(heard->frames), 1000.0);
+}
+
+// Many changes while the device and the feeder run flat out: for ThreadSanitizer to
+// watch the three threads share the channels, and for the engine to stay consistent.
+TEST_F(SoundSystemTest, RapidChangesWhileStreamsPlayKeepEveryChannelConsistent) {
+    initEngine();
+    SoundHandle sounds[2] = {};
+    ASSERT_EQ(m_engine->createStream(toneFile("tone.ogg", ToneFormat::ogg), sounds[0]),
+              EngineResult::ok);
+    ASSERT_EQ(m_engine->createSound(toneFile("tone.wav", ToneFormat::wav), sounds[1]),
+              EngineResult::ok);
+    std::vector<ChannelHandle> playing;
+    for (std::uint32_t round = 0; round < 200; ++round) {
+        ChannelHandle channel = 0;
+        ASSERT_EQ(m_engine->playSound(sounds[round % 2], round % 3 == 0, channel),
+                  EngineResult::ok);
+        playing.push_back(channel);
+        EXPECT_EQ(m_engine->setChannelPosition(channel, round * 7 % 900), EngineResult::ok);
+        EXPECT_EQ(m_engine->setChannelVolume(channel, 0.01f * static_cast<float>(round % 10)),
+                  EngineResult::ok);
+        EXPECT_EQ(m_engine->setChannelPaused(channel, round % 5 == 0), EngineResult::ok);
+        if (playing.size() > 20) {
+            // Stopped or already ended and reported: either way stale afterwards.
+            m_engine->stopChannel(playing.front());
+            EXPECT_EQ(m_engine->stopChannel(playing.front()), EngineResult::invalidHandle);
+            playing.erase(playing.begin());
+        }
+        EXPECT_EQ(m_engine->update(), EngineResult::ok);
+    }
+    EXPECT_EQ(m_engine->releaseSound(sounds[0]), EngineResult::ok);
+    EXPECT_EQ(m_engine->close(), EngineResult::ok);
 }
 
 } // namespace
