@@ -17,7 +17,10 @@ namespace {
 constexpr std::size_t kChunkFrames = 4096;
 // Output frames SDL's resampler holds back (its filter's half width, and some).
 constexpr std::size_t kResamplerWidth = 1024;
-// Rates past the fastest studio rate are a broken header, not audio.
+// Rates past the fastest studio rate are a broken header, not audio; so are rates
+// below any telephone's, which would also make each byte of a file tens of thousands
+// of output frames.
+constexpr int kLeastRate = 1000;
 constexpr int kMostRate = 384000;
 // libsndfile 1.2.0's mp3 reads back zeros, then frames that differ from a plain read,
 // for a while after a seek: up to 6,800 frames at 48000 Hz and 10,000 at 22050 or
@@ -169,7 +172,7 @@ EngineResult Decoder::open(const std::string& path, std::unique_ptr<Decoder>& de
         return result;
     }
     const SoundFileInfo& info = file->info();
-    if (info.channels < 1 || info.channels > kMostChannels || info.rate < 1 ||
+    if (info.channels < 1 || info.channels > kMostChannels || info.rate < kLeastRate ||
         info.rate > kMostRate) {
         return EngineResult::unsupportedFormat;
     }
