@@ -1,5 +1,7 @@
 #include "audio/engine/decoding/sound_file.h"
 
+#include "audio/engine/decoding/vorbis_headers.h"
+
 #include <cerrno>
 #include <climits>
 
@@ -48,6 +50,10 @@ EngineResult SoundFile::open(const std::string& path, std::unique_ptr<SoundFile>
     int descriptor = -1;
     if (const EngineResult result = openRegularFile(path, descriptor); result != EngineResult::ok) {
         return result;
+    }
+    if (!vorbisHeadersParse(descriptor)) {
+        ::close(descriptor);
+        return EngineResult::unreadableFile;
     }
     SF_INFO sfInfo{};
     SNDFILE* handle = sf_open_fd(descriptor, SFM_READ, &sfInfo, SF_TRUE);

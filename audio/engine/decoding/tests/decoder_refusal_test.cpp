@@ -17,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace audio::testing;
+using platform::testing::readFile;
 
 struct RefusalCase {
     const char* name;
@@ -89,13 +90,26 @@ const RefusalCase kRefusalCases[] = {
          return withBytes(folder, "nodata.wav", wav.substr(0, wav.find("data")));
      },
      EngineResult::unreadableFile},
+    // Regression (found by fuzzing): libsndfile refused these too, but lost the Vorbis
+    // decoder's setup each time, which LeakSanitizer reports in the sanitized build.
     {"ogg_cut_in_its_headers", cutTone("cut.ogg", ToneFormat::ogg, 2.0, 0.3),
+     EngineResult::unreadableFile},
+    {"ogg_comment_header_miscounted",
+     [](const fs::path& folder) {
+         const fs::path path = cutTone("comment.ogg", ToneFormat::ogg, 0.5, 1.0)(folder);
+         std::string ogg = readFile(path);
+         // The vendor string's length, just after the comment header's mark.
+         const std::size_t length = ogg.find("\x03vorbis") + 7;
+         ogg[length] = char(ogg[length] - 1);
+         return withBytes(folder, "comment.ogg", ogg);
+     },
      EngineResult::unreadableFile},
     // libsndfile itself refuses a header with no channels or a rate of 0 as malformed.
     {"no_channels", patchedWav(22, 0, 2), EngineResult::unreadableFile},
     {"nine_channels", signalFile("nine.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 9),
      EngineResult::unsupportedFormat},
     {"rate_zero", patchedWav(24, 0, 4), EngineResult::unreadableFile},
+    {"rate_too_low", patchedWav(24, 999, 4), EngineResult::unsupportedFormat},
     {"rate_too_high", signalFile("fast.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 400000, 2),
      EngineResult::unsupportedFormat},
 };
