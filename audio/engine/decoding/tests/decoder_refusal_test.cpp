@@ -79,6 +79,19 @@ const RefusalCase kRefusalCases[] = {
     {"text_named_ogg",
      [](const fs::path& folder) { return withBytes(folder, "text.ogg", "just some words\n"); },
      EngineResult::unsupportedFormat},
+    // mpg123 gives up on noise behind a frame header after searching it for frames (a
+    // megabyte takes some 25 ms); libsndfile does not take noise behind a tag for mp3.
+    {"frame_header_then_noise_named_mp3",
+     [](const fs::path& folder) {
+         return withBytes(folder, "sync.mp3", "\xFF\xFB\x90\x64" + randomBytes(1 << 20));
+     },
+     EngineResult::unreadableFile},
+    {"tag_then_noise_named_mp3",
+     [](const fs::path& folder) {
+         return withBytes(folder, "tag.mp3",
+                          std::string("ID3\x03\0\0\0\0\0\0", 10) + randomBytes(1 << 20));
+     },
+     EngineResult::unsupportedFormat},
     {"header_cut_short",
      [](const fs::path& folder) {
          return withBytes(folder, "short.wav", toneWav(folder).substr(0, 30));
