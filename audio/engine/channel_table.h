@@ -43,7 +43,6 @@ public:
     void stopSound(SoundHandle sound);
     void stopAll();
 
-    bool contains(ChannelHandle channel);
     bool setPaused(ChannelHandle channel, bool paused);
     bool setVolume(ChannelHandle channel, float volume);
     bool setEndCallback(ChannelHandle channel, ChannelEndCallback callback);
@@ -61,8 +60,9 @@ public:
     std::vector<EndedChannel> collectEnded();
 
     // The feeder's side: the streams with room for at least `minimumFrames` (or a
-    // seek to carry out), at most `maximumFrames` each, into `requests`.
-    void collectFeedRequests(std::size_t minimumFrames, std::size_t maximumFrames,
+    // seek to carry out), at most `maximumFrames` each, into `requests`. Answers
+    // whether any stream may want frames later (one not yet decoded to its end).
+    bool collectFeedRequests(std::size_t minimumFrames, std::size_t maximumFrames,
                              std::vector<FeedRequest>& requests);
     // Queues what the feeder decoded for `request`; dropped when the channel is gone
     // or has been moved since. `finished`: the decoder has no more frames.
@@ -70,6 +70,9 @@ public:
 
 private:
     Channel* find(ChannelHandle channel);
+    // Applies `change` to the channel under the lock; false for an unknown handle.
+    template <typename Change>
+    bool change(ChannelHandle channel, Change change);
 
     std::mutex m_mutex;
     std::vector<Channel> m_slots;
