@@ -110,14 +110,15 @@ TEST_F(PlayListTest, PlayCurrentWhilePlayingRestartsTheTrackAndSkipsNothing) {
 
     const std::vector<HeardTone> heard = heardTones(recordedSince(start));
     ASSERT_EQ(heard.size(), 3u);
+    // Stretches are counted in whole windows: up to two of them are lost at its ends.
     // The first track: its first quarter second, then all of it again.
     EXPECT_NEAR(heard[0].frequency, 330.0, 20.0);
-    EXPECT_GT(heard[0].milliseconds, 750.0);
+    EXPECT_GT(heard[0].milliseconds, 700.0);
     EXPECT_LT(heard[0].milliseconds, 1000.0);
     EXPECT_NEAR(heard[1].frequency, 550.0, 20.0);
-    EXPECT_NEAR(heard[1].milliseconds, 300.0, 50.0);
+    EXPECT_NEAR(heard[1].milliseconds, 260.0, 60.0);
     EXPECT_NEAR(heard[2].frequency, 770.0, 20.0);
-    EXPECT_NEAR(heard[2].milliseconds, 300.0, 50.0);
+    EXPECT_NEAR(heard[2].milliseconds, 260.0, 60.0);
 }
 
 } // namespace
