@@ -33,6 +33,14 @@ constexpr std::uint64_t kMp3SeekPreRoll = 16384;
 // then unknown, and reading finds the real end.
 constexpr std::uint64_t kMostSeconds = 7ull * 24 * 3600;
 
+StereoMix mixFor(const SoundFileInfo& info) {
+    if (!info.speakers.empty()) {
+        return StereoMix(info.speakers);
+    }
+    return StereoMix(info.channels,
+                     info.container == SF_FORMAT_OGG ? ChannelOrder::vorbis : ChannelOrder::wave);
+}
+
 class FileDecoder final : public Decoder {
 public:
     FileDecoder(std::unique_ptr<SoundFile> file, std::unique_ptr<RateConverter> converter,
@@ -40,9 +48,7 @@ public:
         : m_file(std::move(file))
         , m_converter(std::move(converter))
         , m_frames(frames)
-        , m_mix(m_file->info().channels, m_file->info().container == SF_FORMAT_OGG
-                                             ? ChannelOrder::vorbis
-                                             : ChannelOrder::wave)
+        , m_mix(mixFor(m_file->info()))
         , m_fileSamples(kChunkFrames * static_cast<std::size_t>(m_file->info().channels))
         , m_stereo(kChunkFrames * kFrameSamples) {}
 
