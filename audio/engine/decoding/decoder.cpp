@@ -56,7 +56,7 @@ public:
         return static_cast<std::uint32_t>(knownFrames() * 1000 / rate());
     }
 
-    std::uint64_t lengthFrames() const override { return knownFrames() * kOutputRate / rate(); }
+    std::uint64_t lengthFrames() const override { return outputFrames(knownFrames()); }
 
     std::size_t read(float* frames, std::size_t frameCount) override {
         std::size_t done = 0;
@@ -96,6 +96,13 @@ public:
 private:
     int rate() const { return m_file->info().rate; }
 
+    // Frames at the file's rate in output frames, to the nearest: what the whole of
+    // them reads as.
+    std::uint64_t outputFrames(std::uint64_t fileFrames) const {
+        const auto fileRate = static_cast<std::uint64_t>(rate());
+        return (fileFrames * kOutputRate + fileRate / 2) / fileRate;
+    }
+
     std::uint64_t knownFrames() const { return m_frames == kUnknownFrames ? 0 : m_frames; }
 
     void restart() {
@@ -111,8 +118,7 @@ private:
         if (!m_inputEnded) {
             return SIZE_MAX;
         }
-        const std::uint64_t total =
-            (m_inputFrames * kOutputRate + static_cast<std::uint64_t>(rate()) / 2) / rate();
+        const std::uint64_t total = outputFrames(m_inputFrames);
         return static_cast<std::size_t>(total - std::min(total, m_outputFrames));
     }
 
