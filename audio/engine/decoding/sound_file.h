@@ -35,8 +35,9 @@ class SoundFile {
 public:
     // Opens path for reading. fileNotFound when nothing is there; unreadableFile for a
     // folder, a device, a file that cannot be opened, an empty one or one whose header
-    // is cut short or broken; unsupportedFormat when libsndfile knows no such format or
-    // encoding. file is null on any failure.
+    // is cut short or broken (Ogg Vorbis headers included, see vorbis_headers.h);
+    // unsupportedFormat when libsndfile knows no such format or encoding. file is null
+    // on any failure. Threads may open files at once: they take turns at libsndfile.
     static EngineResult open(const std::string& path, std::unique_ptr<SoundFile>& file);
 
     ~SoundFile();
