@@ -1,0 +1,63 @@
+#pragma once
+
+// Plays files as one play list through the audio library, from the Qt event loop of
+// the thread that runs it, and says on standard output what it plays.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <QTimer>
+
+#include "audio/include/audio_play.h"
+#include "track_watch.h"
+
+namespace audio_play {
+
+struct ListOptions {
+    std::vector<std::string> files; // at least one, each under 512 bytes
+    bool loop = false;
+    int volume = 50; // percent
+};
+
+// Exit codes the tool shares with its list.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitFailed = 1;
+
+// How often the player is asked where it is. Short, so that a short track is not
+// missed between two looks (see TrackWatch).
+inline constexpr std::chrono::milliseconds kLookPeriod{50};
+
+class ListPlayer {
+public:
+    // stopRequested is set by another thread (a signal); it is read between looks.
+    ListPlayer(ListOptions options, const std::atomic<bool>& stopRequested);
+    // Deletes the player if the list has not ended yet.
+    ~ListPlayer();
+    ListPlayer(const ListPlayer&) = delete;
+    ListPlayer& operator=(const ListPlayer&) = delete;
+
+    // Makes the player and starts the list; call from the running event loop of the
+    // thread the player belongs to. The loop is ended with QCoreApplication::exit:
+    // kExitDone at the end of the list or once a stop was requested, kExitFailed when
+    // no player could be made or a track could not be played (one line on standard
+    // error names it).
+    void start();
+
+private:
+    void look();
+    void report(WatchEvent event, const PlayerLook& now);
+    void printPosition(std::uint32_t positionMs, std::uint32_t lengthMs);
+    void finish(int exitCode);
+
+    ListOptions m_options;
+    const std::atomic<bool>& m_stopRequested;
+    TrackWatch m_watch;
+    IAudioPlay* m_player = nullptr;
+    QTimer m_lookTimer;
+    std::int64_t m_printedSecond = -1; // of the track's position, last printed
+};
+
+} // namespace audio_play
