@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <sndfile.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +15,7 @@
 #include "platform/testing/test_files.h"
 #include "wav_capture.h"
 #include "wav_file.h"
+#include "wav_reading.h"
 
 namespace {
 
@@ -24,39 +23,15 @@ namespace fs = std::filesystem;
 using audio_play::kMaxWavDataBytes;
 using audio_play::SaveOutcome;
 using audio_play::WavCapture;
+using audio_play_test::namesIn;
+using audio_play_test::readWav;
+using audio_play_test::WavRead;
 using platform::testing::ScopedEnvironment;
 using ::testing::HasSubstr;
-
-struct WavRead {
-    bool opened = false;
-    SF_INFO info{};
-    std::vector<std::int16_t> samples;
-};
-
-WavRead readWav(const fs::path& path) {
-    WavRead read;
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &read.info);
-    if (file == nullptr) {
-        return read;
-    }
-    read.opened = true;
-    read.samples.resize(static_cast<std::size_t>(read.info.frames * read.info.channels));
-    sf_readf_short(file, read.samples.data(), read.info.frames);
-    sf_close(file);
-    return read;
-}
 
 std::string bytesOf(const std::vector<std::int16_t>& samples) {
     return std::string(reinterpret_cast<const char*>(samples.data()),
                        samples.size() * sizeof(std::int16_t));
-}
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    return names;
 }
 
 TEST(WavDataBytesTest, WholeFramesUpToWhatAWavFileHolds) {
