@@ -6,17 +6,31 @@
 
 #include "audio/engine/sound_engine.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace audio {
 
+struct SoundSystemOptions {
+    // Bytes of float stereo frames a sound made by createSound may take in memory;
+    // past it the sound is streamed (64 MB, about 3 minutes).
+    std::size_t decodedSizeCap = 64u * 1024 * 1024;
+};
+
+// Threads: the SoundEngine calls come from one thread (see sound_engine.h). init()
+// starts SDL's audio thread, which mixes, and a thread that decodes streams ahead;
+// close() and the destructor stop both before freeing anything they use. At most one
+// SoundSystem should be open at a time: SDL's audio subsystem is the process's.
 class SoundSystem final : public SoundEngine {
 public:
-    SoundSystem();
+    explicit SoundSystem(SoundSystemOptions options = {});
     ~SoundSystem() override;
     SoundSystem(const SoundSystem&) = delete;
     SoundSystem& operator=(const SoundSystem&) = delete;
 
+    // maxChannels is clamped to [1, kMaxChannelLimit]. Answers ok,
+    // alreadyInitialised, or outputUnavailable when SDL has no audio at all (a machine
+    // without a sound device plays into SDL's silent driver instead).
     EngineResult init(int maxChannels) override;
     EngineResult update() override;
     EngineResult createSound(const std::string& path, SoundHandle& sound) override;
@@ -31,6 +45,8 @@ public:
     EngineResult channelPosition(ChannelHandle channel, std::uint32_t& milliseconds) override;
     EngineResult setChannelEndCallback(ChannelHandle channel, ChannelEndCallback callback) override;
     EngineResult close() override;
+
+    static constexpr int kMaxChannelLimit = 1024;
 
 private:
     struct State;

@@ -1,0 +1,73 @@
+#include "audio/engine/sound.h"
+
+#include "audio/engine/output_format.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace audio {
+namespace {
+
+constexpr std::size_t kReadFrames = 16384;
+
+// The whole file, or nothing when it turns out longer than `capFrames`. Reads what is
+// there rather than what the header claims: space is reserved for the claim only up to
+// the cap, and grows with what is actually decoded.
+std::shared_ptr<std::vector<float>> decodeWhole(Decoder& decoder, std::size_t capFrames) {
+    auto frames = std::make_shared<std::vector<float>>();
+    const std::uint64_t claimed = decoder.lengthFrames();
+    if (claimed > capFrames) {
+        return nullptr;
+    }
+    frames->reserve(static_cast<std::size_t>(claimed) * kFrameSamples);
+    std::size_t decoded = 0;
+    while (true) {
+        const std::size_t wanted = std::min(kReadFrames, capFrames + 1 - decoded);
+        frames->resize((decoded + wanted) * kFrameSamples);
+        const std::size_t read = decoder.read(frames->data() + decoded * kFrameSamples, wanted);
+        decoded += read;
+        if (decoded > capFrames) {
+            return nullptr;
+        }
+        if (read < wanted) {
+            break;
+        }
+    }
+    frames->resize(decoded * kFrameSamples);
+    frames->shrink_to_fit();
+    return frames;
+}
+
+} // namespace
+
+EngineResult loadSound(const std::string& path, std::size_t decodedSizeCap, Sound& sound) {
+    std::unique_ptr<Decoder> decoder;
+    const EngineResult opened = Decoder::open(path, decoder);
+    if (opened != EngineResult::ok) {
+        return opened;
+    }
+    const std::size_t capFrames = decodedSizeCap / (kFrameSamples * sizeof(float));
+    std::shared_ptr<std::vector<float>> frames = decodeWhole(*decoder, capFrames);
+    sound.path = path;
+    sound.lengthMilliseconds = decoder->lengthMilliseconds();
+    sound.memory = std::move(frames);
+    if (sound.memory) {
+        sound.lengthMilliseconds =
+            static_cast<std::uint32_t>(framesToMilliseconds(sound.memory->size() / kFrameSamples));
+    }
+    return EngineResult::ok;
+}
+
+EngineResult openStream(const std::string& path, Sound& sound) {
+    std::unique_ptr<Decoder> decoder;
+    const EngineResult opened = Decoder::open(path, decoder);
+    if (opened != EngineResult::ok) {
+        return opened;
+    }
+    sound.path = path;
+    sound.memory = nullptr;
+    sound.lengthMilliseconds = decoder->lengthMilliseconds();
+    return EngineResult::ok;
+}
+
+} // namespace audio
