@@ -2,6 +2,7 @@
 // what it writes into --wav, and what it refuses.
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -10,6 +11,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "audio/engine/output_format.h"
+#include "audio/testing/capture_analysis.h"
 #include "audio/testing/tone_file.h"
 #include "platform/testing/scoped_environment.h"
 #include "platform/testing/test_files.h"
@@ -31,7 +34,6 @@ using update_tool_test::linesOf;
 using update_tool_test::ToolProcess;
 using update_tool_test::ToolRun;
 
-constexpr int kRate = 44100;
 // Bounds a run of a few short tracks with a second's wait between them, on a loaded
 // machine.
 constexpr int kRunSeconds = 30;
@@ -42,15 +44,16 @@ struct Sound {
     std::size_t frames = 0;
 };
 
-// The stretches where the left channel rises above a tenth of full scale, joined
-// over quiet spells shorter than 10 ms (a tone passes through zero).
+constexpr double kLoud = 0.1; // of full scale
+
+// The stretches where the left channel is louder than kLoud, joined over quiet spells
+// shorter than 10 ms (a tone passes through zero).
 std::vector<Sound> soundsIn(const std::vector<std::int16_t>& samples) {
-    constexpr int kLoud = 3277;
-    constexpr std::size_t kJoin = kRate / 100;
+    constexpr std::size_t kJoin = audio::kOutputRate / 100;
     std::vector<Sound> sounds;
     const std::size_t frames = samples.size() / 2;
     for (std::size_t frame = 0; frame < frames; ++frame) {
-        if (std::abs(samples[2 * frame]) < kLoud) {
+        if (std::abs(samples[2 * frame]) < kLoud * 32768) {
             continue;
         }
         if (!sounds.empty() && frame - (sounds.back().first + sounds.back().frames) < kJoin) {
@@ -62,19 +65,13 @@ std::vector<Sound> soundsIn(const std::vector<std::int16_t>& samples) {
     return sounds;
 }
 
-// Frequency of a tone in the left channel, from its zero crossings.
-double frequencyOf(const std::vector<std::int16_t>& samples, const Sound& sound) {
-    int crossings = 0;
-    for (std::size_t frame = sound.first + 1; frame < sound.first + sound.frames; ++frame) {
-        if ((samples[2 * frame - 2] < 0) != (samples[2 * frame] < 0)) {
-            ++crossings;
-        }
-    }
-    return crossings / 2.0 * kRate / static_cast<double>(sound.frames);
+double seconds(std::size_t frames) {
+    return audio::testing::framesToMs(frames) / 1000;
 }
 
-double seconds(std::size_t frames) {
-    return static_cast<double>(frames) / kRate;
+// The pitch of a stretch of sound.
+double frequencyOf(const std::vector<std::int16_t>& samples, const Sound& sound) {
+    return audio::testing::zeroCrossingFrequency(samples, sound.first, sound.frames);
 }
 
 class AudioPlayToolTest : public ::testing::Test {
@@ -119,7 +116,7 @@ TEST_F(AudioPlayToolTest, PlaysAListInOrderIntoTheWavFile) {
     ASSERT_TRUE(wav.opened);
     EXPECT_EQ(wav.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     EXPECT_EQ(wav.info.channels, 2);
-    EXPECT_EQ(wav.info.samplerate, kRate);
+    EXPECT_EQ(wav.info.samplerate, audio::kOutputRate);
     const std::vector<Sound> sounds = soundsIn(wav.samples);
     ASSERT_EQ(sounds.size(), 3u);
     const double frequencies[] = {440, 660, 880};
@@ -127,11 +124,12 @@ TEST_F(AudioPlayToolTest, PlaysAListInOrderIntoTheWavFile) {
         EXPECT_NEAR(frequencyOf(wav.samples, sounds[i]), frequencies[i], frequencies[i] * 0.03)
             << "track " << i + 1;
         EXPECT_NEAR(seconds(sounds[i].frames), 0.4, 0.05) << "track " << i + 1;
-        if (i > 0) {
-            const std::size_t end = sounds[i - 1].first + sounds[i - 1].frames;
-            EXPECT_LT(seconds(sounds[i].first - end), 1.3) << "before track " << i + 1;
-        }
     }
+    // The list moves on by a one-second timer: no wait between tracks much longer.
+    const std::size_t end = sounds.back().first + sounds.back().frames;
+    EXPECT_LT(seconds(audio::testing::longestSilence(wav.samples, kLoud, sounds[0].first,
+                                                     end - sounds[0].first)),
+              1.3);
     EXPECT_THAT(namesIn(m_scratch.path()), ElementsAre("a.wav", "b.ogg", "c.mp3", "out.wav",
                                                        "tool-stderr.txt", "tool-stdout.txt"));
 }
