@@ -1,12 +1,20 @@
+// The library's two entry points, bound by name by hosts that load it. Nothing may
+// leave them as an exception: a host written in C or built with another compiler
+// could not catch it.
+
 #include "audio/include/audio_play.h"
 
+#include "audio/module/process_module.h"
+
 IAudioPlay* CreateAudioPlay() {
-    return nullptr;
+    try {
+        return audio::processModule().registry().create();
+    } catch (...) {
+        // Out of memory: no player, which DeleteAudioPlay accepts.
+        return nullptr;
+    }
 }
 
 void DeleteAudioPlay(IAudioPlay** player) {
-    if (player != nullptr && *player != nullptr) {
-        delete *player;
-        *player = nullptr;
-    }
+    audio::processModule().registry().destroy(player);
 }

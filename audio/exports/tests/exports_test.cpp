@@ -1,0 +1,98 @@
+// The two entry points as a host sees them: through libAudio.so and its public header
+// only, in a process without a QCoreApplication.
+
+#include "audio/include/audio_play.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(ExportsTest, ANewPlayerHasItsInitialState) {
+    IAudioPlay* player = CreateAudioPlay();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->GetVolume(), 50);
+    EXPECT_EQ(player->GetLoop(), 0);
+    EXPECT_FALSE(player->IsPlaying());
+    EXPECT_EQ(player->GetPosition(), 0u);
+    EXPECT_EQ(player->GetLength(), 0u);
+    DeleteAudioPlay(&player);
+    EXPECT_EQ(player, nullptr);
+}
+
+TEST(ExportsTest, DeleteIgnoresANullPointerAndANullAddress) {
+    IAudioPlay* player = nullptr;
+    DeleteAudioPlay(&player);
+    DeleteAudioPlay(nullptr);
+    EXPECT_EQ(player, nullptr);
+}
+
+// A host's own implementation, never made by the library.
+class HostPlayer : public IAudioPlay {
+public:
+    explicit HostPlayer(bool& destroyed)
+        : m_destroyed(destroyed) {}
+    ~HostPlayer() override { m_destroyed = true; }
+    void Play(const char*) override {}
+    void PlayCurrent() override {}
+    void Stop() override {}
+    void Pause() override {}
+    void Resume() override {}
+    std::int32_t GetVolume() override { return 0; }
+    void SetVolume(std::int32_t) override {}
+    bool IsPlaying() override { return false; }
+    void PlayList() override {}
+    void SetPosition(std::uint32_t) override {}
+    std::uint32_t GetPosition() override { return 0; }
+    std::uint32_t GetLength() override { return 0; }
+    void SetLoop(bool) override {}
+    std::int32_t GetLoop() override { return 0; }
+    void Next() override {}
+    void Previous() override {}
+    void AddFile(const char*) override {}
+    void RemoveFile(const char*) override {}
+
+private:
+    bool& m_destroyed;
+};
+
+TEST(ExportsTest, DeleteDestroysAPlayerTheLibraryNeverMade) {
+    bool destroyed = false;
+    IAudioPlay* stranger = new HostPlayer(destroyed);
+    IAudioPlay* ours = CreateAudioPlay();
+    DeleteAudioPlay(&stranger);
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(stranger, nullptr);
+    EXPECT_EQ(ours->GetVolume(), 50) << "the listed player is untouched";
+    DeleteAudioPlay(&ours);
+}
+
+TEST(ExportsTest, PlayersAreMadeAgainAfterTheLastWasDeleted) {
+    IAudioPlay* first = CreateAudioPlay();
+    DeleteAudioPlay(&first);
+    IAudioPlay* second = CreateAudioPlay();
+    ASSERT_NE(second, nullptr);
+    second->SetVolume(70);
+    EXPECT_EQ(second->GetVolume(), 70);
+    DeleteAudioPlay(&second);
+}
+
+TEST(ExportsTest, CallsWithoutAPlayableFileAreHarmless) {
+    IAudioPlay* player = CreateAudioPlay();
+    const std::string tooLong(600, 'x');
+    player->AddFile(tooLong.c_str());
+    player->AddFile(nullptr);
+    player->Play(nullptr);
+    player->Play("/nonexistent/a.wav");
+    player->PlayCurrent();
+    player->Next();
+    player->Previous();
+    player->RemoveFile(nullptr);
+    player->SetPosition(1000);
+    EXPECT_FALSE(player->IsPlaying());
+    EXPECT_EQ(player->GetPosition(), 0u);
+    DeleteAudioPlay(&player);
+}
+
+} // namespace
