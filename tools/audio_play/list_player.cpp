@@ -53,6 +53,7 @@ void ListPlayer::start() {
     m_player->SetLoop(m_options.loop);
     m_player->SetVolume(m_options.volume);
     m_player->PlayList();
+    QCoreApplication::instance()->installEventFilter(this);
     const PlayerLook now = lookAt(*m_player);
     report(m_watch.first(now), now);
     if (m_player != nullptr) {
@@ -60,7 +61,17 @@ void ListPlayer::start() {
     }
 }
 
+bool ListPlayer::eventFilter(QObject* receiver, QEvent* /*event*/) {
+    if (receiver != this && receiver != &m_lookTimer) {
+        QMetaObject::invokeMethod(this, &ListPlayer::look, Qt::QueuedConnection);
+    }
+    return false;
+}
+
 void ListPlayer::look() {
+    if (m_player == nullptr) {
+        return; // the list has ended; a look was still queued
+    }
     if (m_stopRequested.load()) {
         finish(kExitDone);
         return;
@@ -107,6 +118,7 @@ void ListPlayer::printPosition(std::uint32_t positionMs, std::uint32_t lengthMs)
 
 void ListPlayer::finish(int exitCode) {
     m_lookTimer.stop();
+    QCoreApplication::instance()->removeEventFilter(this);
     if (m_player != nullptr) {
         m_player->Stop();
         DeleteAudioPlay(&m_player);

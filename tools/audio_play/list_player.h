@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <QObject>
 #include <QTimer>
 
 #include "audio/include/audio_play.h"
@@ -26,16 +27,20 @@ struct ListOptions {
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitFailed = 1;
 
-// How often the player is asked where it is. Short, so that a short track is not
-// missed between two looks (see TrackWatch).
+// How often the player is asked where it is, for the position lines and the list's
+// end; a track's start is caught by the looks between events (see ListPlayer).
 inline constexpr std::chrono::milliseconds kLookPeriod{50};
 
-class ListPlayer {
+// Looks at the player every kLookPeriod, and once more just before each event that an
+// object of the library gets: the engine reports a track's end from its update (a
+// timer event), the list moves on in an event posted from there, and a look queued in
+// between sees the ended track gone before the next one starts, however short that is.
+class ListPlayer : public QObject {
 public:
     // stopRequested is set by another thread (a signal); it is read between looks.
     ListPlayer(ListOptions options, const std::atomic<bool>& stopRequested);
     // Deletes the player if the list has not ended yet.
-    ~ListPlayer();
+    ~ListPlayer() override;
     ListPlayer(const ListPlayer&) = delete;
     ListPlayer& operator=(const ListPlayer&) = delete;
 
@@ -45,6 +50,9 @@ public:
     // no player could be made or a track could not be played (one line on standard
     // error names it).
     void start();
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override;
 
 private:
     void look();

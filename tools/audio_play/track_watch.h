@@ -13,7 +13,7 @@ namespace audio_play {
 struct PlayerLook {
     bool playing = false;
     std::uint32_t lengthMs = 0;   // the loaded file's length; 0 when nothing is loaded
-    std::uint32_t positionMs = 0; // 0 once the track's channel has ended
+    std::uint32_t positionMs = 0; // 0 once the engine freed the ended track's channel
 };
 
 enum class WatchEvent {
@@ -26,11 +26,11 @@ enum class WatchEvent {
 // Follows a player through its play list as it moves on by itself.
 //
 // A new track shows as a change of length, or as the position rising again after it
-// fell back (a track's channel reads 0 once it has ended, a new one starts from 0).
-// Consecutive tracks of the same length (to the millisecond) that are both shorter
-// than the time between two looks can be taken for one, so look often (every 50 ms
-// or so); the player leaves about a second of silence between tracks, which keeps
-// apart even short tracks.
+// fell back: a track's channel keeps its last position after its end until the engine
+// frees it, reads 0 from then on, and a new one starts from 0. Two tracks of the same
+// length are told apart only when a look falls between the first one's channel being
+// freed and the second one's first frames: looks must come often, and best right
+// after the engine's update that frees ended channels (see ListPlayer).
 //
 // When the player stops playing: a loaded file (a length) after the last entry
 // without loop means the list is done; no file loaded means the next entry could

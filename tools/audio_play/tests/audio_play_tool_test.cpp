@@ -142,6 +142,24 @@ TEST_F(AudioPlayToolTest, PlaysAListInOrderIntoTheWavFile) {
                                                        "tool-stderr.txt", "tool-stdout.txt"));
 }
 
+// Regression: a track over before the tool looked again was taken for the one before
+// when both had the same length, and the list seemed to end a track early. Each of
+// these ends long before the next regular look: only a look between the engine's
+// update and the list moving on tells them apart.
+TEST_F(AudioPlayToolTest, CountsTracksShorterThanALookEachOnce) {
+    const std::vector<std::string> files{"a.wav", "b.wav", "c.wav", "d.wav"};
+    for (const std::string& name : files) {
+        tone(name, ToneFormat::wav, 440, 0.01);
+    }
+
+    const ToolRun ran = run(files);
+
+    ASSERT_EQ(ran.exitCode, 0) << ran.stderrText;
+    EXPECT_THAT(linesOf(ran.stdoutText, "track"),
+                ElementsAre("track 1/4: a.wav", "track 2/4: b.wav", "track 3/4: c.wav",
+                            "track 4/4: d.wav"));
+}
+
 TEST_F(AudioPlayToolTest, PrintsThePositionAtEachWholeSecond) {
     tone("long.wav", ToneFormat::wav, 440, 2.5);
 
@@ -152,9 +170,17 @@ TEST_F(AudioPlayToolTest, PrintsThePositionAtEachWholeSecond) {
                                                      "  0:01 / 0:02", "  0:02 / 0:02"));
 }
 
-// The loudest sample of a capture, as a fraction of full scale.
-double peakOf(const WavRead& wav) {
-    return audio::testing::peakLevel(wav.samples, 0, wav.samples.size() / 2);
+// The loudest sample of a capture's sound, as a fraction of full scale, from 50 ms
+// after its start: the engine may mix a new channel's first block (23 ms) before the
+// player has set its volume, a race of the library's own, not the tool's.
+double steadyPeakOf(const WavRead& wav) {
+    const std::vector<Sound> sounds = soundsIn(wav.samples);
+    if (sounds.empty()) {
+        return 0;
+    }
+    const std::size_t settled = audio::kOutputRate / 20;
+    return audio::testing::peakLevel(wav.samples, sounds.front().first + settled,
+                                     audio::testing::captureFrames(wav.samples));
 }
 
 TEST_F(AudioPlayToolTest, VolumeFiftyHalvesTheLevelAndIsTheDefault) {
@@ -171,7 +197,7 @@ TEST_F(AudioPlayToolTest, VolumeFiftyHalvesTheLevelAndIsTheDefault) {
         args.insert(args.end(), {"--wav", r.out, "a.wav"});
         const ToolRun ran = run(args);
         ASSERT_EQ(ran.exitCode, 0) << r.out << ": " << ran.stderrText;
-        peaks.push_back(peakOf(readWav(m_scratch.path() / r.out)));
+        peaks.push_back(steadyPeakOf(readWav(m_scratch.path() / r.out)));
     }
     EXPECT_NEAR(peaks[0], 0.8, 0.02); // the tone's own level
     EXPECT_NEAR(peaks[1] / peaks[0], 0.5, 0.02);
