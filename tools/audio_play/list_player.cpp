@@ -72,7 +72,8 @@ void ListPlayer::look() {
     if (m_player == nullptr) {
         return; // the list has ended; a look was still queued
     }
-    if (m_stopRequested.load()) {
+    // A reader of standard output that went away stops the list as Ctrl-C does.
+    if (m_stopRequested.load() || std::ferror(stdout) != 0) {
         finish(kExitDone);
         return;
     }

@@ -46,7 +46,8 @@ public:
 
     // Makes the player and starts the list; call from the running event loop of the
     // thread the player belongs to. The loop is ended with QCoreApplication::exit:
-    // kExitDone at the end of the list or once a stop was requested, kExitFailed when
+    // kExitDone at the end of the list, once a stop was requested or standard output
+    // can no longer be written (its reader went away), kExitFailed when
     // no player could be made or a track could not be played (one line on standard
     // error names it).
     void start();

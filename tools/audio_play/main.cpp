@@ -1,6 +1,7 @@
 // audio-play: plays sound files as one play list through the audio library
 // (libAudio.so), as a host of the library plays them, or into a WAV file.
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -41,8 +42,9 @@ constexpr const char* kFooter =
     "the mixer's output, in real time, is written into OUT as a 16-bit stereo WAV file\n"
     "at 44100 Hz (through OUT.raw-XXXXXX and OUT.part-XXXXXX beside it, removed at the\n"
     "end), also after Ctrl-C. It writes no other file.\n"
-    "Exit status: 0 the list ended or Ctrl-C (or SIGTERM) stopped it, 1 failed (a file\n"
-    "missing or not played, no player, OUT not written), 2 wrong command line.\n";
+    "Exit status: 0 the list ended, or Ctrl-C, SIGTERM or a closed standard output\n"
+    "stopped it; 1 failed (a file missing or not played, no player, OUT not written);\n"
+    "2 wrong command line.\n";
 
 struct Options {
     audio_play::ListOptions list;
@@ -110,8 +112,11 @@ int play(Options options, int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Line by line, also into a pipe or a file, for whoever follows the tracks.
+    // Line by line, also into a pipe or a file, for whoever follows the tracks. A pipe
+    // whose reader went away fails the write instead of ending the program before it
+    // has saved the WAV file and removed its scratch file.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::signal(SIGPIPE, SIG_IGN);
     CLI::App app{"", "audio-play"};
     tool_cli::describe(app, kDescription, kFooter);
     Options options;

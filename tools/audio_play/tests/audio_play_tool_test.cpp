@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -254,6 +258,36 @@ TEST_P(AudioPlayLoopTest, EndsCleanlyOnASignalAndStillWritesTheWav) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, AudioPlayLoopTest, ::testing::Values(SIGINT, SIGTERM));
+
+// Regression: a reader of standard output that went away (`| head -1`) ended the
+// program by SIGPIPE at its next line, leaving the scratch capture and no WAV file.
+TEST_F(AudioPlayToolTest, AReaderThatGoesAwayStopsTheListAsCtrlCDoes) {
+    tone("a.wav", ToneFormat::wav, 440, 0.3);
+    // Standard output goes into a pipe (named where the process helper sends it) whose
+    // reader is gone as soon as the program runs.
+    const fs::path printed = m_scratch.path() / "tool-stdout.txt";
+    ASSERT_EQ(::mkfifo(printed.c_str(), 0600), 0);
+    const int reader = ::open(printed.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ToolProcess process(AUDIO_PLAY, {"--loop", "--wav", "out.wav", "a.wav"}, m_scratch.path());
+    ::close(reader);
+    fs::remove(printed);
+
+    const ToolRun ran = process.wait(kRunSeconds);
+
+    EXPECT_EQ(ran.exitCode, 0) << ran.stderrText;
+    EXPECT_TRUE(readWav(m_wav).opened);
+    EXPECT_THAT(namesIn(m_scratch.path()), ElementsAre("a.wav", "out.wav", "tool-stderr.txt"));
+}
+
+TEST_F(AudioPlayToolTest, HelpPrintsTheUsageOnStandardOutput) {
+    const ToolRun ran = run({"--help"});
+
+    EXPECT_EQ(ran.exitCode, 0);
+    EXPECT_THAT(ran.stdoutText, HasSubstr("usage: audio-play [OPTIONS] FILE..."));
+    EXPECT_THAT(ran.stdoutText, HasSubstr("Exit status: 0 the list ended"));
+    EXPECT_EQ(ran.stderrText, "");
+}
 
 struct Refusal {
     std::string name;
