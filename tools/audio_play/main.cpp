@@ -62,7 +62,7 @@ std::string quoted(const std::string& path) {
 }
 
 // Refuses, before anything plays, a file the list could not even try to open.
-std::optional<std::string> missingFile(const std::vector<std::string>& files) {
+std::optional<std::string> fileProblem(const std::vector<std::string>& files) {
     for (const std::string& file : files) {
         std::error_code error;
         const auto status = std::filesystem::status(file, error);
@@ -76,13 +76,14 @@ std::optional<std::string> missingFile(const std::vector<std::string>& files) {
     return std::nullopt;
 }
 
-// Plays the list in the Qt event loop the library needs; the exit code.
+// Plays the list in the Qt event loop the library needs; the exit code. The library
+// closes its sound device as the application object goes, at the end of this
+// function: only then is a capture complete.
 int playList(const Options& options, const std::atomic<bool>& stopRequested, int argc,
              char** argv) {
     QCoreApplication application(argc, argv);
     audio_play::ListPlayer player(options.list, stopRequested);
     QTimer::singleShot(0, &application, [&player] { player.start(); });
-    // The library closes its sound device as the loop ends.
     return QCoreApplication::exec();
 }
 
@@ -141,7 +142,7 @@ int main(int argc, char** argv) {
                                              std::to_string(file.size()));
         }
     }
-    if (const auto problem = missingFile(options.list.files)) {
+    if (const auto problem = fileProblem(options.list.files)) {
         return failed(*problem);
     }
     return play(std::move(options), argc, argv);
