@@ -88,7 +88,8 @@ double frequencyOf(const std::vector<std::int16_t>& samples, const Sound& sound)
 
 class AudioPlayToolTest : public ::testing::Test {
 protected:
-    // A tone of `seconds` at `frequency` written as `name` into the scratch folder.
+    // A tone of `length` seconds at `frequency`, written as `name` into the scratch
+    // folder; its name.
     std::string tone(const std::string& name, ToneFormat format, double frequency,
                      double length = 0.4) const {
         Tone tone;
@@ -113,9 +114,11 @@ TEST_F(AudioPlayToolTest, PlaysAListInOrderIntoTheWavFile) {
     const std::vector<std::string> files{tone("a.wav", ToneFormat::wav, 440),
                                          tone("b.ogg", ToneFormat::ogg, 660),
                                          tone("c.mp3", ToneFormat::mp3, 880)};
+    std::vector<std::string> args{"--volume", "100", "--wav", "out.wav"};
+    args.insert(args.end(), files.begin(), files.end());
     const auto started = std::chrono::steady_clock::now();
 
-    const ToolRun ran = run({"--volume", "100", "--wav", "out.wav", "a.wav", "b.ogg", "c.mp3"});
+    const ToolRun ran = run(args);
 
     // Three tracks of 0.4 s and two waits of at most about a second, in real time.
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
@@ -167,7 +170,7 @@ TEST_F(AudioPlayToolTest, CountsTracksShorterThanALookEachOnce) {
 TEST_F(AudioPlayToolTest, PrintsThePositionAtEachWholeSecond) {
     tone("long.wav", ToneFormat::wav, 440, 2.5);
 
-    const ToolRun ran = run({"--wav", "out.wav", "long.wav"});
+    const ToolRun ran = run({"long.wav"});
 
     ASSERT_EQ(ran.exitCode, 0) << ran.stderrText;
     EXPECT_THAT(linesOf(ran.stdoutText), ElementsAre("track 1/1: long.wav", "  0:00 / 0:02",
