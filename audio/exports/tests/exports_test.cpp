@@ -7,7 +7,22 @@
 
 #include <string>
 
+#include <dlfcn.h>
+
 namespace {
+
+// Hosts load the library themselves and bind the two functions by their C names; the
+// library's own symbols stay inside, where they cannot clash with a host's.
+TEST(ExportsTest, OnlyTheTwoEntryPointsAreBoundByName) {
+    void* library = ::dlopen(AUDIO_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << ::dlerror();
+    EXPECT_EQ(::dlsym(library, "CreateAudioPlay"), reinterpret_cast<void*>(&CreateAudioPlay));
+    EXPECT_EQ(::dlsym(library, "DeleteAudioPlay"), reinterpret_cast<void*>(&DeleteAudioPlay));
+    for (const char* hidden : {"_ZN5audio13processModuleEv", "_ZN10CAudioPlay4PlayEPKc"}) {
+        EXPECT_EQ(::dlsym(library, hidden), nullptr) << hidden;
+    }
+    ::dlclose(library);
+}
 
 TEST(ExportsTest, ANewPlayerHasItsInitialState) {
     IAudioPlay* player = CreateAudioPlay();
