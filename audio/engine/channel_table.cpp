@@ -95,27 +95,22 @@ void ChannelTable::stopAll() {
     }
 }
 
-bool ChannelTable::contains(ChannelHandle channel) {
+template <typename Change>
+bool ChannelTable::change(ChannelHandle channel, Change change) {
     std::lock_guard lock(m_mutex);
-    return find(channel) != nullptr;
+    Channel* slot = find(channel);
+    if (slot != nullptr) {
+        change(*slot);
+    }
+    return slot != nullptr;
 }
 
 bool ChannelTable::setPaused(ChannelHandle channel, bool paused) {
-    std::lock_guard lock(m_mutex);
-    Channel* slot = find(channel);
-    if (slot != nullptr) {
-        slot->paused = paused;
-    }
-    return slot != nullptr;
+    return change(channel, [paused](Channel& slot) { slot.paused = paused; });
 }
 
 bool ChannelTable::setVolume(ChannelHandle channel, float volume) {
-    std::lock_guard lock(m_mutex);
-    Channel* slot = find(channel);
-    if (slot != nullptr) {
-        slot->volume = volume;
-    }
-    return slot != nullptr;
+    return change(channel, [volume](Channel& slot) { slot.volume = volume; });
 }
 
 bool ChannelTable::setEndCallback(ChannelHandle channel, ChannelEndCallback callback) {
@@ -130,29 +125,23 @@ bool ChannelTable::setEndCallback(ChannelHandle channel, ChannelEndCallback call
 }
 
 bool ChannelTable::seek(ChannelHandle channel, std::uint64_t frame, std::uint32_t milliseconds) {
-    std::lock_guard lock(m_mutex);
-    Channel* slot = find(channel);
-    if (slot == nullptr) {
-        return false;
-    }
-    if (slot->memory) {
-        slot->position = std::min<std::uint64_t>(frame, slot->memory->size() / kFrameSamples);
-    } else {
-        slot->position = frame;
-        slot->queue.clear();
-        slot->streamFinished = false;
-        slot->seekAsked = milliseconds;
-        ++slot->seekCount;
-    }
-    slot->ended = false;
-    return true;
+    return change(channel, [frame, milliseconds](Channel& slot) {
+        if (slot.memory) {
+            slot.position = std::min<std::uint64_t>(frame, slot.memory->size() / kFrameSamples);
+        } else {
+            slot.position = frame;
+            slot.queue.clear();
+            slot.streamFinished = false;
+            slot.seekAsked = milliseconds;
+            ++slot.seekCount;
+        }
+        slot.ended = false;
+    });
 }
 
 bool ChannelTable::position(ChannelHandle channel, std::uint64_t& frame) {
-    std::lock_guard lock(m_mutex);
-    const Channel* slot = find(channel);
-    frame = slot == nullptr ? 0 : slot->position;
-    return slot != nullptr;
+    frame = 0;
+    return change(channel, [&frame](const Channel& slot) { frame = slot.position; });
 }
 
 void ChannelTable::mix(std::span<std::int16_t> output) {

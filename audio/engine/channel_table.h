@@ -43,7 +43,6 @@ public:
     void stopSound(SoundHandle sound);
     void stopAll();
 
-    bool contains(ChannelHandle channel);
     bool setPaused(ChannelHandle channel, bool paused);
     bool setVolume(ChannelHandle channel, float volume);
     bool setEndCallback(ChannelHandle channel, ChannelEndCallback callback);
@@ -70,6 +69,9 @@ public:
 
 private:
     Channel* find(ChannelHandle channel);
+    // Applies `change` to the channel under the lock; false for an unknown handle.
+    template <typename Change>
+    bool change(ChannelHandle channel, Change change);
 
     std::mutex m_mutex;
     std::vector<Channel> m_slots;

@@ -10,16 +10,18 @@ namespace {
 
 constexpr std::size_t kReadFrames = 16384;
 
-// The whole file, or nothing when it turns out longer than `capFrames`. Reads what is
-// there rather than what the header claims: space is reserved for the claim only up to
-// the cap, and grows with what is actually decoded.
+// The whole file, or nothing when it claims or turns out to be longer than
+// `capFrames`. Space is reserved for a claim within the cap; past it, the vector grows
+// only with what is actually decoded, never on the header's word.
 std::shared_ptr<std::vector<float>> decodeWhole(Decoder& decoder, std::size_t capFrames) {
-    auto frames = std::make_shared<std::vector<float>>();
     const std::uint64_t claimed = decoder.lengthFrames();
     if (claimed > capFrames) {
         return nullptr;
     }
-    frames->reserve(static_cast<std::size_t>(claimed) * kFrameSamples);
+    auto frames = std::make_shared<std::vector<float>>();
+    // Room for the last, short read too, so a file as long as it claims never grows
+    // the vector past its reservation (which would double it for a moment).
+    frames->reserve((static_cast<std::size_t>(claimed) + kReadFrames) * kFrameSamples);
     std::size_t decoded = 0;
     while (true) {
         const std::size_t wanted = std::min(kReadFrames, capFrames + 1 - decoded);
@@ -34,7 +36,11 @@ std::shared_ptr<std::vector<float>> decodeWhole(Decoder& decoder, std::size_t ca
         }
     }
     frames->resize(decoded * kFrameSamples);
-    frames->shrink_to_fit();
+    // A file shorter than it claims (or of unknown length) leaves spare room worth
+    // giving back; the last read's slack is not worth a copy.
+    if (frames->capacity() - frames->size() > kReadFrames * kFrameSamples) {
+        frames->shrink_to_fit();
+    }
     return frames;
 }
 

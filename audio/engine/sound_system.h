@@ -21,6 +21,10 @@ struct SoundSystemOptions {
 // starts SDL's audio thread, which mixes, and a thread that decodes streams ahead;
 // close() and the destructor stop both before freeing anything they use. At most one
 // SoundSystem should be open at a time: SDL's audio subsystem is the process's.
+//
+// A channel that played to its end keeps its slot, and its handle answers, until
+// update() reports it. A stream plays what its decoder got ahead; should it ever run
+// dry, it is silent and its position waits for it.
 class SoundSystem final : public SoundEngine {
 public:
     explicit SoundSystem(SoundSystemOptions options = {});
@@ -37,6 +41,8 @@ public:
     EngineResult createStream(const std::string& path, SoundHandle& sound) override;
     EngineResult releaseSound(SoundHandle sound) override;
     EngineResult soundLength(SoundHandle sound, std::uint32_t& milliseconds) override;
+    // A stream opens its file again for each play: a file gone since createStream is
+    // refused then with the decoder's result.
     EngineResult playSound(SoundHandle sound, bool paused, ChannelHandle& channel) override;
     EngineResult stopChannel(ChannelHandle channel) override;
     EngineResult setChannelPaused(ChannelHandle channel, bool paused) override;

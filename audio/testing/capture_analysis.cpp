@@ -42,6 +42,15 @@ std::optional<std::size_t> lastSoundFrame(const Capture& samples, double thresho
     return std::nullopt;
 }
 
+std::optional<FrameSpan> soundSpan(const Capture& samples, double threshold) {
+    const std::optional<std::size_t> first = firstSoundFrame(samples, threshold);
+    const std::optional<std::size_t> last = lastSoundFrame(samples, threshold);
+    if (!first || !last) {
+        return std::nullopt;
+    }
+    return FrameSpan{*first, *last + 1 - *first};
+}
+
 std::size_t longestSilence(const Capture& samples, double threshold, std::size_t firstFrame,
                            std::size_t frameCount) {
     const std::size_t end = std::min(captureFrames(samples), firstFrame + frameCount);

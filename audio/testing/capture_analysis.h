@@ -23,6 +23,17 @@ std::optional<std::size_t> firstSoundFrame(const Capture& samples, double thresh
 // The last frame with a sample louder than `threshold`; nothing when there is none.
 std::optional<std::size_t> lastSoundFrame(const Capture& samples, double threshold);
 
+// Frames [first, first + frames) of a capture.
+struct FrameSpan {
+    std::size_t first = 0;
+    std::size_t frames = 0;
+    std::size_t end() const { return first + frames; }
+};
+
+// From the first to the last frame louder than `threshold` (both included): where a
+// sound played; nothing when the capture is silent.
+std::optional<FrameSpan> soundSpan(const Capture& samples, double threshold);
+
 // The longest run of frames in [firstFrame, firstFrame + frameCount) with no sample
 // louder than `threshold`.
 std::size_t longestSilence(const Capture& samples, double threshold, std::size_t firstFrame,

@@ -19,9 +19,12 @@ constexpr std::size_t kChunkFrames = 4096;
 constexpr std::size_t kResamplerWidth = 1024;
 // Rates past the fastest studio rate are a broken header, not audio.
 constexpr int kMostRate = 384000;
-// libsndfile 1.2.0's mp3 reads back zeros for the first 2,000-4,300 frames after a
-// seek; starting this far before the position and discarding up to it lands exactly.
-constexpr std::uint64_t kMp3SeekPreRoll = 4608;
+// libsndfile 1.2.0's mp3 reads back zeros, then frames that differ from a plain read,
+// for a while after a seek: up to 6,800 frames at 48000 Hz and 10,000 at 22050 or
+// 24000 Hz (measured over every 997th frame of tones in each rate). Starting this far
+// before the position and discarding up to it lands exactly, at the price of decoding
+// a third of a second or so per seek.
+constexpr std::uint64_t kMp3SeekPreRoll = 16384;
 // A length past this many days is a header's false claim (a wav size field of
 // 0xFFFFFFFF, a guess): the length is then unknown, and reading finds the real end.
 constexpr std::uint64_t kMostSeconds = 7ull * 24 * 3600;

@@ -4,7 +4,7 @@
 
 #include "audio/engine/sound.h"
 
-#include <cstring>
+#include <cstdint>
 #include <filesystem>
 
 namespace audio::testing {
@@ -65,10 +65,9 @@ TEST_F(SoundSystemTest, ASoundLongerThanTheCapIsStreamedAndPlaysWhole) {
     const ChannelHandle channel = play(toneFile("long.wav", ToneFormat::wav, {.seconds = 0.5}));
     ASSERT_TRUE(waitForEnd(channel));
     const Capture capture = closeAndCapture();
-    const auto first = firstSoundFrame(capture, 0.05);
-    const auto last = lastSoundFrame(capture, 0.05);
-    ASSERT_TRUE(first && last);
-    EXPECT_NEAR(framesToMs(*last - *first), 500.0, 5.0);
+    const auto heard = soundSpan(capture, 0.05);
+    ASSERT_TRUE(heard);
+    EXPECT_NEAR(framesToMs(heard->frames), 500.0, 5.0);
 }
 
 class LoadSoundTest : public ::testing::Test {
@@ -97,24 +96,26 @@ TEST_F(LoadSoundTest, DecodesWholeUpToTheCapAndStreamsBeyond) {
     EXPECT_EQ(streamed.path, path);
 }
 
-// Regression: a wav whose header claims gigabytes must not be allocated at its word.
-TEST_F(LoadSoundTest, AHeaderClaimingAHugeLengthIsNeverAllocated) {
-    const std::string path = toneFile("liar.wav", 0.1);
+// A wav's header says how long it is; decoding it whole on that word could take
+// gigabytes. A long file (sparse here: its data reads as zeros) is streamed instead.
+TEST_F(LoadSoundTest, AWavClaimingMoreThanTheCapIsStreamedNotAllocated) {
+    const std::string path = toneFile("long.wav", 0.1);
     std::string bytes = platform::testing::readFile(path);
     const std::size_t data = bytes.find("data");
     ASSERT_NE(data, std::string::npos);
-    const unsigned char huge[4] = {0xf0, 0xff, 0xff, 0x7f};
-    std::memcpy(bytes.data() + data + 4, huge, 4);
-    std::memcpy(bytes.data() + 4, huge, 4);
+    const std::uint32_t dataBytes = 256u * 1024 * 1024; // 25 minutes of 16-bit stereo
+    const std::uint32_t riffBytes = static_cast<std::uint32_t>(data) + dataBytes;
+    for (int i = 0; i < 4; ++i) {
+        bytes[data + 4 + i] = static_cast<char>(dataBytes >> (8 * i));
+        bytes[4 + i] = static_cast<char>(riffBytes >> (8 * i));
+    }
     platform::testing::writeFile(path, bytes);
+    std::filesystem::resize_file(path, data + 8 + dataBytes);
 
     Sound sound;
     ASSERT_EQ(loadSound(path, 1024 * 1024, sound), EngineResult::ok);
-    if (sound.memory) {
-        // Decoded whole only if the decoder saw through the claim: then it holds no more
-        // than the file.
-        EXPECT_LE(sound.memory->size(), 4410u * 2);
-    }
+    EXPECT_FALSE(sound.memory);
+    EXPECT_NEAR(sound.lengthMilliseconds, dataBytes / 4 / 44.1, 2.0);
 }
 
 } // namespace

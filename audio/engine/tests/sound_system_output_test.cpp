@@ -22,12 +22,11 @@ TEST_F(SoundSystemTest, HalfVolumeIsHeardAtHalfAmplitudeAndPitch) {
     ASSERT_TRUE(waitForEnd(channel));
 
     const Capture capture = closeAndCapture();
-    const auto first = firstSoundFrame(capture, kSound / 2);
-    const auto last = lastSoundFrame(capture, kSound / 2);
-    ASSERT_TRUE(first && last);
-    EXPECT_NEAR(framesToMs(*last - *first), 500.0, 5.0);
-    EXPECT_NEAR(peakLevel(capture, *first, *last - *first), 0.4, 0.01);
-    EXPECT_NEAR(zeroCrossingFrequency(capture, *first, *last - *first), 440.0, 3.0);
+    const auto heard = soundSpan(capture, kSound / 2);
+    ASSERT_TRUE(heard);
+    EXPECT_NEAR(framesToMs(heard->frames), 500.0, 5.0);
+    EXPECT_NEAR(peakLevel(capture, heard->first, heard->frames), 0.4, 0.01);
+    EXPECT_NEAR(zeroCrossingFrequency(capture, heard->first, heard->frames), 440.0, 3.0);
 }
 
 struct VolumeCase {
@@ -71,13 +70,12 @@ TEST_F(SoundSystemTest, APausedChannelIsSilentAndKeepsItsPlace) {
     ASSERT_TRUE(waitForEnd(channel));
 
     const Capture capture = closeAndCapture();
-    const auto first = firstSoundFrame(capture, kSound);
-    const auto last = lastSoundFrame(capture, kSound);
-    ASSERT_TRUE(first && last);
+    const auto heard = soundSpan(capture, kSound);
+    ASSERT_TRUE(heard);
     // The pause shows as a gap in the tone, and every frame of it is still played.
-    const std::size_t gap = longestSilence(capture, kSound, *first, *last - *first);
+    const std::size_t gap = longestSilence(capture, kSound, heard->first, heard->frames);
     EXPECT_GE(gap, 300 * kFramesPerMs);
-    EXPECT_NEAR(framesToMs(*last - *first - gap), 800.0, 25.0);
+    EXPECT_NEAR(framesToMs(heard->frames - gap), 800.0, 25.0);
 }
 
 TEST_F(SoundSystemTest, AStoppedChannelFallsSilentWithoutAnEndReport) {
@@ -93,12 +91,11 @@ TEST_F(SoundSystemTest, AStoppedChannelFallsSilentWithoutAnEndReport) {
     EXPECT_EQ(ends, 0);
 
     const Capture capture = closeAndCapture();
-    const auto first = firstSoundFrame(capture, kSound);
-    const auto last = lastSoundFrame(capture, kSound);
-    ASSERT_TRUE(first && last);
-    EXPECT_LT(framesToMs(*last - *first), 1500.0);
+    const auto heard = soundSpan(capture, kSound);
+    ASSERT_TRUE(heard);
+    EXPECT_LT(framesToMs(heard->frames), 1500.0);
     // The device kept playing, silence, after the stop.
-    EXPECT_GE(framesToMs(captureFrames(capture) - *last), 150.0);
+    EXPECT_GE(framesToMs(captureFrames(capture) - heard->end()), 150.0);
 }
 
 TEST_F(SoundSystemTest, AChannelThatPlaysToItsEndIsReportedOnceFromUpdate) {
@@ -139,11 +136,14 @@ TEST_F(SoundSystemTest, AChannelThatPlaysToItsEndIsReportedOnceFromUpdate) {
     EXPECT_EQ(ends, 1);
 }
 
-TEST(SoundSystemFallback, InitSucceedsWhenTheAskedDriverHasNoDevice) {
+class SoundSystemFallback : public ::testing::TestWithParam<const char*> {};
+
+// No device answers to ALSA on a machine without sound, and no driver to a name SDL
+// does not know: the engine plays into SDL's dummy driver instead (where ALSA works, it
+// plays there; either way init and playing must succeed).
+TEST_P(SoundSystemFallback, InitSucceedsWhenTheAskedDriverOpensNoDevice) {
     platform::testing::ScratchDirectory scratch;
-    // No device answers to ALSA on a machine without sound: the engine plays into SDL's
-    // dummy driver instead (where ALSA works, it plays there; both must succeed).
-    platform::testing::ScopedEnvironment driver("SDL_AUDIODRIVER", "alsa");
+    platform::testing::ScopedEnvironment driver("SDL_AUDIODRIVER", GetParam());
     const std::string path = (scratch.path() / "tone.wav").string();
     writeToneFile(path, ToneFormat::wav, {.seconds = 0.1});
     SoundSystem engine;
@@ -161,6 +161,8 @@ TEST(SoundSystemFallback, InitSucceedsWhenTheAskedDriverHasNoDevice) {
     }));
     EXPECT_EQ(engine.close(), EngineResult::ok);
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SoundSystemFallback, ::testing::Values("alsa", "no-such-driver"));
 
 } // namespace
 } // namespace audio::testing

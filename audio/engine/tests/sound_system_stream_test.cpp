@@ -2,6 +2,8 @@
 // decoded ahead at the pace it plays).
 #include "sound_system_fixture.h"
 
+#include <vector>
+
 namespace audio::testing {
 namespace {
 
@@ -36,14 +38,13 @@ TEST_P(SoundSystemFormat, PlaysWholeAtItsPitch) {
     ASSERT_TRUE(waitForEnd(channel));
 
     const Capture capture = closeAndCapture();
-    const auto first = firstSoundFrame(capture, kSound);
-    const auto last = lastSoundFrame(capture, kSound);
-    ASSERT_TRUE(first && last);
-    EXPECT_NEAR(framesToMs(*last - *first), 600.0, 15.0);
-    EXPECT_NEAR(zeroCrossingFrequency(capture, *first, *last - *first), 440.0, 5.0);
-    EXPECT_NEAR(peakLevel(capture, *first, *last - *first), 0.8, 0.08);
+    const auto heard = soundSpan(capture, kSound);
+    ASSERT_TRUE(heard);
+    EXPECT_NEAR(framesToMs(heard->frames), 600.0, 15.0);
+    EXPECT_NEAR(zeroCrossingFrequency(capture, heard->first, heard->frames), 440.0, 5.0);
+    EXPECT_NEAR(peakLevel(capture, heard->first, heard->frames), 0.8, 0.08);
     // No gap: the feeder kept ahead of the device.
-    EXPECT_LT(longestSilence(capture, kSound, *first, *last - *first), 10u);
+    EXPECT_LT(longestSilence(capture, kSound, heard->first, heard->frames), 10u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SoundSystemFormat, ::testing::ValuesIn(kPlayCases));
@@ -64,10 +65,9 @@ TEST_P(SoundSystemSeek, LandsWithin20Milliseconds) {
     ASSERT_TRUE(waitForEnd(channel));
 
     const Capture capture = closeAndCapture();
-    const auto first = firstSoundFrame(capture, kSound);
-    const auto last = lastSoundFrame(capture, kSound);
-    ASSERT_TRUE(first && last);
-    EXPECT_NEAR(framesToMs(*last - *first), 300.0, 20.0);
+    const auto heard = soundSpan(capture, kSound);
+    ASSERT_TRUE(heard);
+    EXPECT_NEAR(framesToMs(heard->frames), 300.0, 20.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SoundSystemSeek, ::testing::ValuesIn(kPlayCases));
@@ -81,11 +81,41 @@ TEST_F(SoundSystemTest, AStreamSoughtWhilePlayingContinuesFromThere) {
     ASSERT_TRUE(waitForEnd(channel));
 
     const Capture capture = closeAndCapture();
-    const auto first = firstSoundFrame(capture, kSound);
-    const auto last = lastSoundFrame(capture, kSound);
-    ASSERT_TRUE(first && last);
+    const auto heard = soundSpan(capture, kSound);
+    ASSERT_TRUE(heard);
     // About 100 ms before the seek and 300 after it, far from the 3 s of the whole.
-    EXPECT_LT(framesToMs(*last - *first), 1000.0);
+    EXPECT_LT(framesToMs(heard->frames), 1000.0);
+}
+
+// Many changes while the device and the feeder run flat out: for ThreadSanitizer to
+// watch the three threads share the channels, and for the engine to stay consistent.
+TEST_F(SoundSystemTest, RapidChangesWhileStreamsPlayKeepEveryChannelConsistent) {
+    initEngine();
+    SoundHandle sounds[2] = {};
+    ASSERT_EQ(m_engine->createStream(toneFile("tone.ogg", ToneFormat::ogg), sounds[0]),
+              EngineResult::ok);
+    ASSERT_EQ(m_engine->createSound(toneFile("tone.wav", ToneFormat::wav), sounds[1]),
+              EngineResult::ok);
+    std::vector<ChannelHandle> playing;
+    for (std::uint32_t round = 0; round < 200; ++round) {
+        ChannelHandle channel = 0;
+        ASSERT_EQ(m_engine->playSound(sounds[round % 2], round % 3 == 0, channel),
+                  EngineResult::ok);
+        playing.push_back(channel);
+        EXPECT_EQ(m_engine->setChannelPosition(channel, round * 7 % 900), EngineResult::ok);
+        EXPECT_EQ(m_engine->setChannelVolume(channel, 0.01f * static_cast<float>(round % 10)),
+                  EngineResult::ok);
+        EXPECT_EQ(m_engine->setChannelPaused(channel, round % 5 == 0), EngineResult::ok);
+        if (playing.size() > 20) {
+            // Stopped or already ended and reported: either way stale afterwards.
+            m_engine->stopChannel(playing.front());
+            EXPECT_EQ(m_engine->stopChannel(playing.front()), EngineResult::invalidHandle);
+            playing.erase(playing.begin());
+        }
+        EXPECT_EQ(m_engine->update(), EngineResult::ok);
+    }
+    EXPECT_EQ(m_engine->releaseSound(sounds[0]), EngineResult::ok);
+    EXPECT_EQ(m_engine->close(), EngineResult::ok);
 }
 
 } // namespace

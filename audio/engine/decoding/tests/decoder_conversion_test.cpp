@@ -1,18 +1,21 @@
 #include "audio/engine/decoding/decoder.h"
 
+#include "audio/engine/decoding/tests/sound_samples.h"
 #include "audio/engine/output_format.h"
 #include "audio/testing/tone_file.h"
 #include "platform/testing/test_files.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
 namespace audio {
 namespace {
 
+using testing::measure;
+using testing::Measure;
+using testing::readAll;
 using testing::Tone;
 using testing::ToneFormat;
 
@@ -26,54 +29,6 @@ const char* extensionOf(ToneFormat format) {
         return ".ogg";
     }
     return "";
-}
-
-std::unique_ptr<Decoder> openOrFail(const std::string& path) {
-    std::unique_ptr<Decoder> decoder;
-    const EngineResult result = Decoder::open(path, decoder);
-    EXPECT_EQ(result, EngineResult::ok) << engineResultName(result) << ": " << path;
-    return decoder;
-}
-
-// Every frame to the end, read in chunks of an odd size so chunk edges fall anywhere.
-std::vector<float> readAll(Decoder& decoder) {
-    std::vector<float> frames;
-    std::vector<float> chunk(1000 * kFrameSamples);
-    for (;;) {
-        const std::size_t got = decoder.read(chunk.data(), 1000);
-        frames.insert(frames.end(), chunk.begin(),
-                      chunk.begin() + static_cast<std::ptrdiff_t>(got * kFrameSamples));
-        if (got < 1000) {
-            return frames;
-        }
-    }
-}
-
-struct Measure {
-    double frequency = 0.0; // Hz, from rising zero crossings
-    double peak = 0.0;      // largest absolute sample
-};
-
-// One side of stereo frames [first, first + count).
-Measure measure(const std::vector<float>& frames, std::size_t side, std::size_t first,
-                std::size_t count) {
-    Measure result;
-    std::size_t firstRise = 0;
-    std::size_t lastRise = 0;
-    int rises = 0;
-    for (std::size_t frame = first; frame + 1 < first + count; ++frame) {
-        const float now = frames[frame * kFrameSamples + side];
-        const float next = frames[(frame + 1) * kFrameSamples + side];
-        result.peak = std::max(result.peak, double(std::fabs(now)));
-        if (now < 0.0f && next >= 0.0f) {
-            (rises == 0 ? firstRise : lastRise) = frame;
-            ++rises;
-        }
-    }
-    if (rises > 1) {
-        result.frequency = (rises - 1) * double(kOutputRate) / double(lastRise - firstRise);
-    }
-    return result;
 }
 
 struct ConversionCase {
@@ -97,8 +52,8 @@ TEST_P(DecoderConversionTest, ToneKeepsLengthPitchAndLevel) {
     tone.channels = param.channels;
     testing::writeToneFile(path, param.format, tone);
 
-    const auto decoder = openOrFail(path);
-    ASSERT_NE(decoder, nullptr);
+    std::unique_ptr<Decoder> decoder;
+    ASSERT_EQ(Decoder::open(path, decoder), EngineResult::ok);
     EXPECT_NEAR(decoder->lengthMilliseconds(), 1500.0, 2.0);
     const double expectedFrames = 1.5 * kOutputRate;
     EXPECT_NEAR(double(decoder->lengthFrames()), expectedFrames, 100.0);
@@ -138,7 +93,7 @@ std::string conversionName(const ::testing::TestParamInfo<ConversionCase>& info)
            std::to_string(info.param.rate) + "_" + std::to_string(info.param.channels) + "ch";
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, DecoderConversionTest, ::testing::ValuesIn(conversionCases()),
+INSTANTIATE_TEST_SUITE_P(decoder, DecoderConversionTest, ::testing::ValuesIn(conversionCases()),
                          conversionName);
 
 } // namespace
