@@ -283,6 +283,25 @@ TEST_F(AudioPlayToolTest, AReaderThatGoesAwayStopsTheListAsCtrlCDoes) {
     EXPECT_THAT(namesIn(m_scratch.path()), ElementsAre("a.wav", "out.wav", "tool-stderr.txt"));
 }
 
+TEST_F(AudioPlayToolTest, AWavFileThatCannotBeWrittenFailsAndLeavesNoScratchFile) {
+    tone("a.wav", ToneFormat::wav, 440, 0.3);
+    ToolProcess process(AUDIO_PLAY, {"--loop", "--wav", "out.wav", "a.wav"}, m_scratch.path());
+    const fs::path printed = m_scratch.path() / "tool-stdout.txt";
+    ASSERT_TRUE(platform::testing::waitUntil(
+        [&] { return !linesOf(platform::testing::readFile(printed), "track").empty(); }));
+    // OUT turns into a folder that is not empty while the list plays.
+    platform::testing::writeFile(m_wav / "kept.txt", "kept");
+
+    process.signal(SIGINT);
+    const ToolRun ran = process.wait(kRunSeconds);
+
+    EXPECT_EQ(ran.exitCode, 1);
+    EXPECT_THAT(ran.stderrText, HasSubstr("audio-play: cannot write 'out.wav': "));
+    EXPECT_EQ(platform::testing::readFile(m_wav / "kept.txt"), "kept");
+    EXPECT_THAT(namesIn(m_scratch.path()),
+                ElementsAre("a.wav", "out.wav", "tool-stderr.txt", "tool-stdout.txt"));
+}
+
 TEST_F(AudioPlayToolTest, HelpPrintsTheUsageOnStandardOutput) {
     const ToolRun ran = run({"--help"});
 
