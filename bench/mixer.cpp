@@ -3,7 +3,7 @@
 //   disk driver with no delay (into /dev/null), as fast as it mixes; each run's time
 //   is the process's CPU seconds for it, divided by the 60 s of audio,
 // - the mixer alone: one second of audio mixed from 32 sources, in the device's
-//   buffers of 1024 frames.
+//   buffers of 1024 frames; each run's time is the CPU seconds of its thread.
 // The last lines are the medians as CPU seconds per second of audio (target: under
 // 0.02, 2 % of a core in real time).
 #include <chrono>
@@ -29,14 +29,16 @@ constexpr int kChannels = 32;
 constexpr double kAudioSeconds = 60.0;
 constexpr std::size_t kDeviceFrames = 1024;
 
-double processCpuSeconds() {
+// CPU time rather than the wall clock: on a busy machine the wall clock counts other
+// programs' turns too.
+double cpuSeconds(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// Plays the file on every channel at once and answers the CPU seconds the process
-// spent until the last one ended; nothing when the engine refused.
+// Plays the file on every channel at once and answers the CPU seconds the process (all
+// its threads) spent until the last one ended; nothing when the engine refused.
 std::optional<double> playEverywhere(const std::string& path) {
     audio::SoundSystem engine;
     audio::SoundHandle sound = 0;
@@ -50,7 +52,7 @@ std::optional<double> playEverywhere(const std::string& path) {
         engine.playSound(sound, true, channel);
         engine.setChannelEndCallback(channel, [&ended](audio::ChannelHandle) { ++ended; });
     }
-    const double start = processCpuSeconds();
+    const double start = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     for (audio::ChannelHandle channel : channels) {
         engine.setChannelPaused(channel, false);
     }
@@ -58,7 +60,7 @@ std::optional<double> playEverywhere(const std::string& path) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         engine.update();
     }
-    return processCpuSeconds() - start;
+    return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - start;
 }
 
 void BM_Engine(benchmark::State& state) {
@@ -92,18 +94,20 @@ void BM_Mixer(benchmark::State& state) {
     std::vector<std::int16_t> output(kDeviceFrames * audio::kFrameSamples);
     const std::size_t buffersPerSecond = audio::kOutputRate / kDeviceFrames + 1;
     for (auto _ : state) {
+        const double start = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         for (std::size_t buffer = 0; buffer < buffersPerSecond; ++buffer) {
             audio::mixFrames(sources, output);
             benchmark::DoNotOptimize(output.data());
             benchmark::ClobberMemory();
         }
+        state.SetIterationTime(cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start);
     }
 }
 
 // Manual time: each run reports its CPU seconds per second of audio.
 BENCHMARK(BM_Engine)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-// One iteration mixes one second of audio on one thread: its time is the ratio.
-BENCHMARK(BM_Mixer)->Unit(benchmark::kMicrosecond);
+// One iteration mixes one second of audio; its time is the thread's CPU seconds.
+BENCHMARK(BM_Mixer)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -174,14 +174,16 @@ std::vector<EndedChannel> ChannelTable::collectEnded() {
     return ended;
 }
 
-void ChannelTable::collectFeedRequests(std::size_t minimumFrames, std::size_t maximumFrames,
+bool ChannelTable::collectFeedRequests(std::size_t minimumFrames, std::size_t maximumFrames,
                                        std::vector<FeedRequest>& requests) {
+    bool streaming = false;
     std::lock_guard lock(m_mutex);
     for (Channel& slot : m_slots) {
         if (slot.handle == 0 || !slot.stream) {
             continue;
         }
         const bool seeking = slot.seekAsked.has_value();
+        streaming = streaming || seeking || !slot.streamFinished;
         if (!seeking && (slot.streamFinished || slot.queue.freeFrames() < minimumFrames)) {
             continue;
         }
@@ -189,6 +191,7 @@ void ChannelTable::collectFeedRequests(std::size_t minimumFrames, std::size_t ma
             FeedRequest{slot.handle, slot.seekCount, std::exchange(slot.seekAsked, {}),
                         std::min(maximumFrames, slot.queue.freeFrames()), slot.stream});
     }
+    return streaming;
 }
 
 void ChannelTable::deliver(const FeedRequest& request, const float* frames, std::size_t count,

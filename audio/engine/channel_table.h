@@ -60,8 +60,9 @@ public:
     std::vector<EndedChannel> collectEnded();
 
     // The feeder's side: the streams with room for at least `minimumFrames` (or a
-    // seek to carry out), at most `maximumFrames` each, into `requests`.
-    void collectFeedRequests(std::size_t minimumFrames, std::size_t maximumFrames,
+    // seek to carry out), at most `maximumFrames` each, into `requests`. Answers
+    // whether any stream may want frames later (one not yet decoded to its end).
+    bool collectFeedRequests(std::size_t minimumFrames, std::size_t maximumFrames,
                              std::vector<FeedRequest>& requests);
     // Queues what the feeder decoded for `request`; dropped when the channel is gone
     // or has been moved since. `finished`: the decoder has no more frames.

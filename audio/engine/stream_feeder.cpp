@@ -35,25 +35,31 @@ void StreamFeeder::wake() {
 }
 
 void StreamFeeder::run() {
-    bool moreWork = false;
+    Round last = Round::idle;
     while (true) {
         {
             std::unique_lock lock(m_wakeMutex);
-            if (!moreWork) {
-                m_wakeUp.wait_for(lock, kPoll, [this] { return m_woken || m_stopping; });
+            const auto woken = [this] { return m_woken || m_stopping; };
+            // A wake() after the last round's collection is not lost: m_woken is only
+            // cleared before a collection.
+            if (last == Round::waiting) {
+                m_wakeUp.wait_for(lock, kPoll, woken);
+            } else if (last == Round::idle) {
+                m_wakeUp.wait(lock, woken);
             }
             if (m_stopping) {
                 return;
             }
             m_woken = false;
         }
-        moreWork = feedOnce();
+        last = feedOnce();
     }
 }
 
-bool StreamFeeder::feedOnce() {
+StreamFeeder::Round StreamFeeder::feedOnce() {
     m_requests.clear();
-    m_channels.collectFeedRequests(kFeedMinimumFrames, kFeedChunkFrames, m_requests);
+    const bool streaming =
+        m_channels.collectFeedRequests(kFeedMinimumFrames, kFeedChunkFrames, m_requests);
     bool moreWork = false;
     for (FeedRequest& request : m_requests) {
         Decoder& decoder = *request.stream->decoder;
@@ -68,7 +74,10 @@ bool StreamFeeder::feedOnce() {
     }
     // The shared decoders of stopped channels are freed here, outside the table's lock.
     m_requests.clear();
-    return moreWork;
+    if (moreWork) {
+        return Round::busy;
+    }
+    return streaming ? Round::waiting : Round::idle;
 }
 
 } // namespace audio

@@ -24,9 +24,15 @@ public:
     void wake();
 
 private:
+    enum class Round {
+        busy,    // some stream may want more at once
+        waiting, // the streams' queues are full: poll again soon
+        idle,    // no stream is left to decode: sleep until woken
+    };
+
     void run();
-    // One round over every stream; true when some stream may want more at once.
-    bool feedOnce();
+    // One round over every stream.
+    Round feedOnce();
 
     ChannelTable& m_channels;
     std::vector<FeedRequest> m_requests; // the thread's

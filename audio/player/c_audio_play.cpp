@@ -189,10 +189,14 @@ void CAudioPlay::ReleaseSound() {
 }
 
 void CAudioPlay::startPlayback() {
-    m_engine.playSound(sound, false, channel);
+    // Started paused and let go once its volume is set: the engine mixes on its own
+    // thread, and a channel started at once was heard at full level for a buffer or so
+    // before a low (or zero) volume reached it.
+    m_engine.playSound(sound, true, channel);
     if (channel != 0) {
         applyVolume();
         m_engine.setChannelEndCallback(channel, m_onChannelEnd);
+        m_engine.setChannelPaused(channel, false);
         playing = true;
     }
 }

@@ -17,7 +17,10 @@ namespace {
 constexpr std::size_t kChunkFrames = 4096;
 // Output frames SDL's resampler holds back (its filter's half width, and some).
 constexpr std::size_t kResamplerWidth = 1024;
-// Rates past the fastest studio rate are a broken header, not audio.
+// Rates past the fastest studio rate are a broken header, not audio; so are rates
+// below any telephone's, the lowest of which would make each byte of a file up to
+// 44,100 output frames.
+constexpr int kLeastRate = 1000;
 constexpr int kMostRate = 384000;
 // libsndfile 1.2.0's mp3 reads back zeros, then frames that differ from a plain read,
 // for a while after a seek: up to 6,800 frames at 48000 Hz and 10,000 at 22050 or
@@ -25,8 +28,9 @@ constexpr int kMostRate = 384000;
 // before the position and discarding up to it lands exactly, at the price of decoding
 // a third of a second or so per seek.
 constexpr std::uint64_t kMp3SeekPreRoll = 16384;
-// A length past this many days is a header's false claim (a wav size field of
-// 0xFFFFFFFF, a guess): the length is then unknown, and reading finds the real end.
+// A length past this many days is a header's false claim (FLAC's stream header has 36
+// bits for it; libsndfile already cuts a wav's claim to the file's size): the length is
+// then unknown, and reading finds the real end.
 constexpr std::uint64_t kMostSeconds = 7ull * 24 * 3600;
 
 class FileDecoder final : public Decoder {
@@ -169,7 +173,7 @@ EngineResult Decoder::open(const std::string& path, std::unique_ptr<Decoder>& de
         return result;
     }
     const SoundFileInfo& info = file->info();
-    if (info.channels < 1 || info.channels > kMostChannels || info.rate < 1 ||
+    if (info.channels < 1 || info.channels > kMostChannels || info.rate < kLeastRate ||
         info.rate > kMostRate) {
         return EngineResult::unsupportedFormat;
     }

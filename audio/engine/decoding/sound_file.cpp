@@ -1,7 +1,9 @@
 #include "audio/engine/decoding/sound_file.h"
 
+#include "audio/engine/decoding/vorbis_headers.h"
+
 #include <cerrno>
-#include <climits>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,12 +51,26 @@ EngineResult SoundFile::open(const std::string& path, std::unique_ptr<SoundFile>
     if (const EngineResult result = openRegularFile(path, descriptor); result != EngineResult::ok) {
         return result;
     }
-    SF_INFO sfInfo{};
-    SNDFILE* handle = sf_open_fd(descriptor, SFM_READ, &sfInfo, SF_TRUE);
-    if (handle == nullptr) {
-        // libsndfile closes the descriptor itself only once it has opened the file.
-        const int error = sf_error(nullptr);
+    if (!vorbisHeadersParse(descriptor)) {
         ::close(descriptor);
+        return EngineResult::unreadableFile;
+    }
+    SF_INFO sfInfo{};
+    SNDFILE* handle = nullptr;
+    int error = 0;
+    {
+        // libsndfile keeps a failed open's error in one global, so opens on different
+        // threads would read each other's.
+        static std::mutex openGuard;
+        const std::lock_guard lock(openGuard);
+        // libsndfile owns the descriptor from here: it closes it in sf_close, and also
+        // when it refuses the file (1.2.0 does even when asked not to), so closing it
+        // again here would close it twice, or another thread's file opened in between
+        // under the same number.
+        handle = sf_open_fd(descriptor, SFM_READ, &sfInfo, SF_TRUE);
+        error = handle == nullptr ? sf_error(nullptr) : 0;
+    }
+    if (handle == nullptr) {
         return resultOfOpenError(error);
     }
     SoundFileInfo info;

@@ -104,7 +104,7 @@ TEST(ChannelTable, AStreamPlaysWhatTheFeederDeliveredAndWaitsWhenDry) {
     ChannelTable table(1);
     ASSERT_TRUE(table.start(streamChannel(5)));
     std::vector<FeedRequest> requests;
-    table.collectFeedRequests(16, 32, requests);
+    EXPECT_TRUE(table.collectFeedRequests(16, 32, requests));
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].frames, 32u);
     EXPECT_FALSE(requests[0].seek);
@@ -118,6 +118,10 @@ TEST(ChannelTable, AStreamPlaysWhatTheFeederDeliveredAndWaitsWhenDry) {
     EXPECT_TRUE(table.collectEnded().empty());
 
     table.deliver(requests[0], decoded.data(), 5, true);
+    // Decoded to its end: the feeder may sleep until woken.
+    std::vector<FeedRequest> none;
+    EXPECT_FALSE(table.collectFeedRequests(16, 32, none));
+    EXPECT_TRUE(none.empty());
     EXPECT_EQ(heardFrames(table, 10), 5u);
     EXPECT_EQ(table.collectEnded().size(), 1u);
 }

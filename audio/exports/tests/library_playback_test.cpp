@@ -186,7 +186,9 @@ struct VolumeCase {
 class VolumeTest : public LibraryPlaybackTest, public ::testing::WithParamInterface<VolumeCase> {};
 
 // Regression: the volume went to the engine unclamped, so 1000 percent played ten times
-// louder (clipped to a square wave) and a negative volume inverted the signal.
+// louder (clipped to a square wave) and a negative volume inverted the signal. And a
+// channel started before its volume was set began with a burst at full level, also at
+// volume 0 (heard in about one run in ten under ThreadSanitizer).
 TEST_P(VolumeTest, StaysWithinFullLevel) {
     const std::string path =
         toneFile("tone.wav", ToneFormat::wav, {.seconds = 0.5, .amplitude = kToneLevel});
@@ -200,7 +202,8 @@ TEST_P(VolumeTest, StaysWithinFullLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Percents, VolumeTest,
                          ::testing::Values(VolumeCase{100, kToneLevel},
-                                           VolumeCase{1000, kToneLevel}, VolumeCase{-50, 0.0}));
+                                           VolumeCase{1000, kToneLevel}, VolumeCase{-50, 0.0},
+                                           VolumeCase{0, 0.0}));
 
 TEST_F(LibraryPlaybackTest, APlayListMovesOnByItselfAtEachTrackEnd) {
     struct Track {

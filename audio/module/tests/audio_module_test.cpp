@@ -78,7 +78,8 @@ TEST_F(ModuleTest, TheEndOfATrackIsHandledFromTheEventLoopNotInsideUpdate) {
     QCoreApplication::sendPostedEvents();
     EXPECT_THAT(engine->calls,
                 ElementsAre("update", "stopChannel 1", "releaseSound 1", "createSound b.wav",
-                            "playSound 2", "setChannelVolume 2 0.5", "setChannelEndCallback 2"));
+                            "playSound 2 paused", "setChannelVolume 2 0.5",
+                            "setChannelEndCallback 2", "setChannelPaused 2 off"));
 }
 
 TEST_F(ModuleTest, TheTimerUpdatesTheEngineAboutOnceASecond) {

@@ -49,26 +49,41 @@ TEST_F(PlayerTest, NewPlayerHasTheInitialFieldsAndCallsNothing) {
 
 TEST_F(PlayerTest, PlayStopsFirstThenLoadsAndStartsAtTheStoredVolume) {
     player.Play("first.wav");
-    EXPECT_THAT(takeCalls(), ElementsAre("createSound first.wav", "playSound 1",
-                                         "setChannelVolume 1 0.5", "setChannelEndCallback 1"));
+    EXPECT_THAT(takeCalls(),
+                ElementsAre("createSound first.wav", "playSound 1 paused", "setChannelVolume 1 0.5",
+                            "setChannelEndCallback 1", "setChannelPaused 1 off"));
     EXPECT_TRUE(player.IsPlaying());
 
     player.Play("second.ogg");
     EXPECT_THAT(takeCalls(),
                 ElementsAre("stopChannel 1", "releaseSound 1", "createStream second.ogg",
-                            "playSound 2", "setChannelVolume 2 0.5", "setChannelEndCallback 2"));
+                            "playSound 2 paused", "setChannelVolume 2 0.5",
+                            "setChannelEndCallback 2", "setChannelPaused 2 off"));
     EXPECT_TRUE(player.IsPlaying());
     EXPECT_EQ(player.heldChannel(), 2u);
+}
+
+// Regression: a channel started unpaused played a buffer or so at full level before
+// the player's volume reached it (heard as a burst at volume 0). It starts paused and
+// is let go only after its volume and end callback are set.
+TEST_F(PlayerTest, AChannelIsLetGoOnlyOnceItsVolumeIsSet) {
+    player.SetVolume(0);
+    player.Play("quiet.wav");
+    EXPECT_THAT(takeCalls(),
+                ElementsAre("createSound quiet.wav", "playSound 1 paused", "setChannelVolume 1 0",
+                            "setChannelEndCallback 1", "setChannelPaused 1 off"));
 }
 
 TEST_F(PlayerTest, PlayCurrentAndPlayListDoNotStopFirst) {
     player.AddFile("a.mp3");
     player.PlayCurrent();
-    EXPECT_THAT(takeCalls(), ElementsAre("createStream a.mp3", "playSound 1",
-                                         "setChannelVolume 1 0.5", "setChannelEndCallback 1"));
+    EXPECT_THAT(takeCalls(),
+                ElementsAre("createStream a.mp3", "playSound 1 paused", "setChannelVolume 1 0.5",
+                            "setChannelEndCallback 1", "setChannelPaused 1 off"));
     player.PlayList();
-    EXPECT_THAT(takeCalls(), ElementsAre("releaseSound 1", "createStream a.mp3", "playSound 2",
-                                         "setChannelVolume 2 0.5", "setChannelEndCallback 2"));
+    EXPECT_THAT(takeCalls(), ElementsAre("releaseSound 1", "createStream a.mp3",
+                                         "playSound 2 paused", "setChannelVolume 2 0.5",
+                                         "setChannelEndCallback 2", "setChannelPaused 2 off"));
 }
 
 TEST_F(PlayerTest, StopKeepsTheChannelForTheCallsThatFollow) {
@@ -180,7 +195,8 @@ TEST_F(PlayerTest, NoFreeChannelLeavesPlayingAsItWas) {
     engine.channelsBusy = true;
     takeCalls();
     player.PlayCurrent();
-    EXPECT_THAT(takeCalls(), ElementsAre("releaseSound 1", "createSound a.wav", "playSound 2"));
+    EXPECT_THAT(takeCalls(),
+                ElementsAre("releaseSound 1", "createSound a.wav", "playSound 2 paused"));
     EXPECT_TRUE(player.IsPlaying());
     EXPECT_EQ(player.heldChannel(), 0u);
 
@@ -194,8 +210,9 @@ TEST_F(PlayerTest, PlayCurrentWhilePlayingReleasesAndPlaysTheCurrentEntryWithout
     player.Play("single.wav");
     takeCalls();
     player.PlayCurrent();
-    EXPECT_THAT(takeCalls(), ElementsAre("releaseSound 1", "createSound a.wav", "playSound 2",
-                                         "setChannelVolume 2 0.5", "setChannelEndCallback 2"));
+    EXPECT_THAT(takeCalls(), ElementsAre("releaseSound 1", "createSound a.wav",
+                                         "playSound 2 paused", "setChannelVolume 2 0.5",
+                                         "setChannelEndCallback 2", "setChannelPaused 2 off"));
     EXPECT_TRUE(player.IsPlaying());
 
     // The current entry fails now: the old sound is gone, yet the player still
@@ -262,8 +279,9 @@ TEST_F(PlayerTest, RemoveFileRemovesEveryEqualEntryAndKeepsTheIndex) {
     EXPECT_THAT(takeCalls(), IsEmpty());
     // Next wraps it back: (3 + 1) mod 2 = 0.
     player.Next();
-    EXPECT_THAT(takeCalls(), ElementsAre("releaseSound 3", "createSound a.wav", "playSound 4",
-                                         "setChannelVolume 4 0.5", "setChannelEndCallback 4"));
+    EXPECT_THAT(takeCalls(), ElementsAre("releaseSound 3", "createSound a.wav",
+                                         "playSound 4 paused", "setChannelVolume 4 0.5",
+                                         "setChannelEndCallback 4", "setChannelPaused 4 off"));
     player.Next();
     EXPECT_EQ(takeCalls().at(1), "createSound b.wav");
 }
@@ -307,8 +325,10 @@ TEST_P(StepTest, MovesAsTheRulesSay) {
         const std::string channel = std::to_string(playingChannel + 1);
         expected = {"releaseSound " + std::to_string(engine.lastSound() - 1),
                     std::string("createSound ") + row.plays,
-                    "playSound " + std::to_string(engine.lastSound()),
-                    "setChannelVolume " + channel + " 0.5", "setChannelEndCallback " + channel};
+                    "playSound " + std::to_string(engine.lastSound()) + " paused",
+                    "setChannelVolume " + channel + " 0.5",
+                    "setChannelEndCallback " + channel,
+                    "setChannelPaused " + channel + " off"};
     }
     EXPECT_EQ(engine.calls, expected);
     EXPECT_EQ(player.IsPlaying(), !row.stops);

@@ -106,7 +106,8 @@ TEST_F(RegistryTest, ANaturalEndMovesTheListOn) {
     // Stop, then Next plays the second entry.
     EXPECT_THAT(engine.calls,
                 ElementsAre("update", "stopChannel 1", "releaseSound 1", "createSound b.wav",
-                            "playSound 2", "setChannelVolume 2 0.5", "setChannelEndCallback 2"));
+                            "playSound 2 paused", "setChannelVolume 2 0.5",
+                            "setChannelEndCallback 2", "setChannelPaused 2 off"));
     EXPECT_TRUE(player->IsPlaying());
 }
 
@@ -208,8 +209,9 @@ TEST_F(RegistryTest, PlayCurrentWhilePlayingIsNotSkippedByTheOldChannelsEnd) {
     const audio::ChannelHandle oldChannel = player->heldChannel();
     engine.calls.clear();
     player->PlayCurrent();
-    EXPECT_THAT(engine.calls, ElementsAre("releaseSound 1", "createSound a.wav", "playSound 2",
-                                          "setChannelVolume 2 0.5", "setChannelEndCallback 2"));
+    EXPECT_THAT(engine.calls, ElementsAre("releaseSound 1", "createSound a.wav",
+                                          "playSound 2 paused", "setChannelVolume 2 0.5",
+                                          "setChannelEndCallback 2", "setChannelPaused 2 off"));
     engine.finishChannel(oldChannel);
     engine.calls.clear();
     updateAndDeliver();

@@ -17,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace audio::testing;
+using platform::testing::readFile;
 
 struct RefusalCase {
     const char* name;
@@ -78,6 +79,19 @@ const RefusalCase kRefusalCases[] = {
     {"text_named_ogg",
      [](const fs::path& folder) { return withBytes(folder, "text.ogg", "just some words\n"); },
      EngineResult::unsupportedFormat},
+    // mpg123 gives up on noise behind a frame header after searching it for frames (a
+    // megabyte takes some 25 ms); libsndfile does not take noise behind a tag for mp3.
+    {"frame_header_then_noise_named_mp3",
+     [](const fs::path& folder) {
+         return withBytes(folder, "sync.mp3", "\xFF\xFB\x90\x64" + randomBytes(1 << 20));
+     },
+     EngineResult::unreadableFile},
+    {"tag_then_noise_named_mp3",
+     [](const fs::path& folder) {
+         return withBytes(folder, "tag.mp3",
+                          std::string("ID3\x03\0\0\0\0\0\0", 10) + randomBytes(1 << 20));
+     },
+     EngineResult::unsupportedFormat},
     {"header_cut_short",
      [](const fs::path& folder) {
          return withBytes(folder, "short.wav", toneWav(folder).substr(0, 30));
@@ -89,13 +103,26 @@ const RefusalCase kRefusalCases[] = {
          return withBytes(folder, "nodata.wav", wav.substr(0, wav.find("data")));
      },
      EngineResult::unreadableFile},
+    // Regression (found by fuzzing): libsndfile refused these too, but lost the Vorbis
+    // decoder's setup each time, which LeakSanitizer reports in the sanitized build.
     {"ogg_cut_in_its_headers", cutTone("cut.ogg", ToneFormat::ogg, 2.0, 0.3),
+     EngineResult::unreadableFile},
+    {"ogg_comment_header_miscounted",
+     [](const fs::path& folder) {
+         const fs::path path = cutTone("comment.ogg", ToneFormat::ogg, 0.5, 1.0)(folder);
+         std::string ogg = readFile(path);
+         // The vendor string's length, just after the comment header's mark.
+         const std::size_t length = ogg.find("\x03vorbis") + 7;
+         ogg[length] = char(ogg[length] - 1);
+         return withBytes(folder, "comment.ogg", ogg);
+     },
      EngineResult::unreadableFile},
     // libsndfile itself refuses a header with no channels or a rate of 0 as malformed.
     {"no_channels", patchedWav(22, 0, 2), EngineResult::unreadableFile},
     {"nine_channels", signalFile("nine.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 9),
      EngineResult::unsupportedFormat},
     {"rate_zero", patchedWav(24, 0, 4), EngineResult::unreadableFile},
+    {"rate_too_low", patchedWav(24, 999, 4), EngineResult::unsupportedFormat},
     {"rate_too_high", signalFile("fast.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 400000, 2),
      EngineResult::unsupportedFormat},
 };
