@@ -177,17 +177,10 @@ TEST_F(AudioPlayToolTest, PrintsThePositionAtEachWholeSecond) {
                                                      "  0:01 / 0:02", "  0:02 / 0:02"));
 }
 
-// The loudest sample of a capture's sound, as a fraction of full scale, from 50 ms
-// after its start: the engine may mix a new channel's first block (23 ms) before the
-// player has set its volume, a race of the library's own, not the tool's.
-double steadyPeakOf(const WavRead& wav) {
-    const std::vector<Sound> sounds = soundsIn(wav.samples);
-    if (sounds.empty()) {
-        return 0;
-    }
-    const std::size_t settled = audio::kOutputRate / 20;
-    return audio::testing::peakLevel(wav.samples, sounds.front().first + settled,
-                                     audio::testing::captureFrames(wav.samples));
+// The loudest sample of a capture, as a fraction of full scale: also a track's first
+// frames, which once came out at full level before the player's volume reached them.
+double peakOf(const WavRead& wav) {
+    return audio::testing::peakLevel(wav.samples, 0, audio::testing::captureFrames(wav.samples));
 }
 
 TEST_F(AudioPlayToolTest, VolumeFiftyHalvesTheLevelAndIsTheDefault) {
@@ -204,7 +197,7 @@ TEST_F(AudioPlayToolTest, VolumeFiftyHalvesTheLevelAndIsTheDefault) {
         args.insert(args.end(), {"--wav", r.out, "a.wav"});
         const ToolRun ran = run(args);
         ASSERT_EQ(ran.exitCode, 0) << r.out << ": " << ran.stderrText;
-        peaks.push_back(steadyPeakOf(readWav(m_scratch.path() / r.out)));
+        peaks.push_back(peakOf(readWav(m_scratch.path() / r.out)));
     }
     EXPECT_NEAR(peaks[0], 0.8, 0.02); // the tone's own level
     EXPECT_NEAR(peaks[1] / peaks[0], 0.5, 0.02);
