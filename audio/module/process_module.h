@@ -7,7 +7,8 @@
 // once, at the first of: the QCoreApplication's destruction (its post routines run
 // while Qt still works and before static destruction, when SDL's thread would still
 // be running) or the process's exit / the library's unloading (for hosts that never
-// made a QCoreApplication).
+// made a QCoreApplication). It is not set up again: players made afterwards (under a
+// second QCoreApplication, say) are refused by the closed engine and play nothing.
 //
 // The engine is pumped as soon as a QCoreApplication exists: at once when there is
 // one, else from its constructor (a pre routine). Until then no track moves on.

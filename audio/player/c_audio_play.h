@@ -67,7 +67,7 @@ private:
     audio::SoundEngine& m_engine;
     audio::ChannelEndCallback m_onChannelEnd;
 
-    // The fields of a player, named as hosts and their documentation know them.
+    // What a player is: its play list, where it stands in it, and what it plays.
     audio::PlayList playList;
     std::int32_t currentIndex = -1; // -1: no current entry; may point past the end
     bool playing = false;           // from a start of playback until Stop

@@ -33,6 +33,14 @@ constexpr std::uint64_t kMp3SeekPreRoll = 16384;
 // then unknown, and reading finds the real end.
 constexpr std::uint64_t kMostSeconds = 7ull * 24 * 3600;
 
+StereoMix mixFor(const SoundFileInfo& info) {
+    if (!info.speakers.empty()) {
+        return StereoMix(info.speakers);
+    }
+    return StereoMix(info.channels,
+                     info.container == SF_FORMAT_OGG ? ChannelOrder::vorbis : ChannelOrder::wave);
+}
+
 class FileDecoder final : public Decoder {
 public:
     FileDecoder(std::unique_ptr<SoundFile> file, std::unique_ptr<RateConverter> converter,
@@ -40,9 +48,7 @@ public:
         : m_file(std::move(file))
         , m_converter(std::move(converter))
         , m_frames(frames)
-        , m_mix(m_file->info().channels, m_file->info().container == SF_FORMAT_OGG
-                                             ? ChannelOrder::vorbis
-                                             : ChannelOrder::wave)
+        , m_mix(mixFor(m_file->info()))
         , m_fileSamples(kChunkFrames * static_cast<std::size_t>(m_file->info().channels))
         , m_stereo(kChunkFrames * kFrameSamples) {}
 
@@ -50,7 +56,7 @@ public:
         return static_cast<std::uint32_t>(knownFrames() * 1000 / rate());
     }
 
-    std::uint64_t lengthFrames() const override { return knownFrames() * kOutputRate / rate(); }
+    std::uint64_t lengthFrames() const override { return outputFrames(knownFrames()); }
 
     std::size_t read(float* frames, std::size_t frameCount) override {
         std::size_t done = 0;
@@ -90,6 +96,13 @@ public:
 private:
     int rate() const { return m_file->info().rate; }
 
+    // Frames at the file's rate in output frames, to the nearest: what the whole of
+    // them reads as.
+    std::uint64_t outputFrames(std::uint64_t fileFrames) const {
+        const auto fileRate = static_cast<std::uint64_t>(rate());
+        return (fileFrames * kOutputRate + fileRate / 2) / fileRate;
+    }
+
     std::uint64_t knownFrames() const { return m_frames == kUnknownFrames ? 0 : m_frames; }
 
     void restart() {
@@ -105,8 +118,7 @@ private:
         if (!m_inputEnded) {
             return SIZE_MAX;
         }
-        const std::uint64_t total =
-            (m_inputFrames * kOutputRate + static_cast<std::uint64_t>(rate()) / 2) / rate();
+        const std::uint64_t total = outputFrames(m_inputFrames);
         return static_cast<std::size_t>(total - std::min(total, m_outputFrames));
     }
 

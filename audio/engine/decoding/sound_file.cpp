@@ -1,5 +1,6 @@
 #include "audio/engine/decoding/sound_file.h"
 
+#include "audio/engine/decoding/channel_map.h"
 #include "audio/engine/decoding/vorbis_headers.h"
 
 #include <cerrno>
@@ -80,6 +81,7 @@ EngineResult SoundFile::open(const std::string& path, std::unique_ptr<SoundFile>
                       ? kUnknownFrames
                       : static_cast<std::uint64_t>(sfInfo.frames);
     info.container = sfInfo.format & SF_FORMAT_TYPEMASK;
+    info.speakers = speakersOf(handle, info.channels);
     file.reset(new SoundFile(handle, info));
     return EngineResult::ok;
 }

@@ -3,6 +3,7 @@
 // A file opened with libsndfile, read as float frames in the file's own rate and
 // channel count. Owns the libsndfile handle and the file descriptor under it.
 
+#include "audio/engine/decoding/stereo_mix.h"
 #include "audio/engine/sound_engine.h"
 
 #include <sndfile.h>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace audio {
 
@@ -22,6 +24,9 @@ struct SoundFileInfo {
     std::uint64_t frames = 0;
     // The container and codec (SF_FORMAT_TYPEMASK part of libsndfile's format).
     int container = 0;
+    // Each channel's speaker, when the file has a channel map and more than two
+    // channels; empty otherwise.
+    std::vector<Speaker> speakers;
 };
 
 inline constexpr std::uint64_t kUnknownFrames = UINT64_MAX;
@@ -30,8 +35,9 @@ class SoundFile {
 public:
     // Opens path for reading. fileNotFound when nothing is there; unreadableFile for a
     // folder, a device, a file that cannot be opened, an empty one or one whose header
-    // is cut short or broken; unsupportedFormat when libsndfile knows no such format or
-    // encoding. file is null on any failure.
+    // is cut short or broken (Ogg Vorbis headers included, see vorbis_headers.h);
+    // unsupportedFormat when libsndfile knows no such format or encoding. file is null
+    // on any failure. Threads may open files at once: they take turns at libsndfile.
     static EngineResult open(const std::string& path, std::unique_ptr<SoundFile>& file);
 
     ~SoundFile();

@@ -5,8 +5,6 @@
 namespace audio {
 namespace {
 
-enum class Speaker { left, right, centre, lfe, leftSurround, rightSurround, backCentre };
-
 constexpr float kMinus3dB = 0.70710678f;
 
 using Layouts = std::array<std::array<Speaker, kMostChannels>, kMostChannels - 2>;
@@ -35,6 +33,13 @@ constexpr Layouts kVorbisLayouts{{
      Speaker::leftSurround, Speaker::rightSurround, Speaker::lfe},
 }};
 
+// The usual speakers of channels in [3, kMostChannels].
+std::span<const Speaker> usualLayout(int channels, ChannelOrder order) {
+    const Layouts& layouts = order == ChannelOrder::vorbis ? kVorbisLayouts : kWaveLayouts;
+    return std::span(layouts[static_cast<std::size_t>(channels - 3)])
+        .first(static_cast<std::size_t>(channels));
+}
+
 float limited(float sample) {
     if (!std::isfinite(sample)) {
         return 0.0f;
@@ -48,51 +53,75 @@ StereoMix::StereoMix(int channels, ChannelOrder order)
     : m_channels(channels) {
     if (channels == 1) {
         m_weights[0] = {1.0f, 1.0f};
-        return;
-    }
-    if (channels == 2) {
+    } else if (channels == 2) {
         m_weights[0] = {1.0f, 0.0f};
         m_weights[1] = {0.0f, 1.0f};
-        return;
-    }
-    if (channels < 1 || channels > kMostChannels) {
+    } else if (channels > 2 && channels <= kMostChannels) {
+        weigh(usualLayout(channels, order));
+    } else {
         m_channels = 0;
-        return;
     }
-    const Layouts& layouts = order == ChannelOrder::vorbis ? kVorbisLayouts : kWaveLayouts;
+}
+
+StereoMix::StereoMix(std::span<const Speaker> speakers)
+    : StereoMix(static_cast<int>(speakers.size()), ChannelOrder::wave) {
+    if (m_channels > 2) {
+        const std::array<Weights, kMostChannels> usual = m_weights;
+        if (!weigh(speakers)) {
+            m_weights = usual;
+        }
+    }
+}
+
+bool StereoMix::weigh(std::span<const Speaker> speakers) {
+    std::array<Weights, kMostChannels> weights{};
     float leftSum = 0.0f;
     float rightSum = 0.0f;
-    for (int channel = 0; channel < channels; ++channel) {
-        Weights& weights = m_weights[static_cast<std::size_t>(channel)];
-        switch (
-            layouts[static_cast<std::size_t>(channels - 3)][static_cast<std::size_t>(channel)]) {
+    for (std::size_t channel = 0; channel < speakers.size(); ++channel) {
+        Weights& weight = weights[channel];
+        switch (speakers[channel]) {
         case Speaker::left:
-            weights = {1.0f, 0.0f};
+            weight = {1.0f, 0.0f};
             break;
         case Speaker::right:
-            weights = {0.0f, 1.0f};
+            weight = {0.0f, 1.0f};
             break;
         case Speaker::centre:
         case Speaker::backCentre:
-            weights = {kMinus3dB, kMinus3dB};
+            weight = {kMinus3dB, kMinus3dB};
             break;
         case Speaker::lfe:
-            weights = {0.0f, 0.0f};
+        case Speaker::none:
             break;
         case Speaker::leftSurround:
-            weights = {kMinus3dB, 0.0f};
+            weight = {kMinus3dB, 0.0f};
             break;
         case Speaker::rightSurround:
-            weights = {0.0f, kMinus3dB};
+            weight = {0.0f, kMinus3dB};
             break;
         }
-        leftSum += weights.left;
-        rightSum += weights.right;
+        leftSum += weight.left;
+        rightSum += weight.right;
     }
-    for (Weights& weights : m_weights) {
-        weights.left /= leftSum;
-        weights.right /= rightSum;
+    if (leftSum == 0.0f && rightSum == 0.0f) {
+        return false;
     }
+    for (Weights& weight : weights) {
+        if (leftSum == 0.0f) {
+            weight.left = weight.right;
+        }
+        if (rightSum == 0.0f) {
+            weight.right = weight.left;
+        }
+    }
+    const float leftScale = leftSum == 0.0f ? rightSum : leftSum;
+    const float rightScale = rightSum == 0.0f ? leftSum : rightSum;
+    for (Weights& weight : weights) {
+        weight.left /= leftScale;
+        weight.right /= rightScale;
+    }
+    m_weights = weights;
+    return true;
 }
 
 void StereoMix::mix(const float* input, std::size_t frameCount, float* output) const {

@@ -1,7 +1,9 @@
 // The two entry points as a host sees them: through libAudio.so and its public header
-// only, in a process without a QCoreApplication.
+// only, in a process without a QCoreApplication. Nothing here needs to be heard, so the
+// engine plays into SDL's silent driver whatever sound device the machine has.
 
 #include "audio/include/audio_play.h"
+#include "platform/testing/scoped_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,14 @@
 #include <dlfcn.h>
 
 namespace {
+
+// Before the first CreateAudioPlay, which opens the engine for the whole process.
+::testing::Environment* const g_silentDriver = ::testing::AddGlobalTestEnvironment([] {
+    struct SilentDriver : ::testing::Environment {
+        platform::testing::ScopedEnvironment driver{"SDL_AUDIODRIVER", "dummy"};
+    };
+    return new SilentDriver;
+}());
 
 // Hosts load the library themselves and bind the two functions by their C names; the
 // library's own symbols stay inside, where they cannot clash with a host's.

@@ -46,7 +46,9 @@ TEST_P(DecoderConversionTest, ToneKeepsLengthPitchAndLevel) {
     const std::string path = (scratch.path() / "tone").string() + extensionOf(param.format);
     Tone tone;
     tone.frequency = 1000.0;
-    tone.seconds = 1.5;
+    // A frame and a half past 1.5 s at 48000 Hz, so that rate ends between two output
+    // frames, and the length must round as the reading does.
+    tone.seconds = 1.5 + 1.5 / 48000;
     tone.amplitude = 0.5;
     tone.rate = param.rate;
     tone.channels = param.channels;
@@ -61,6 +63,9 @@ TEST_P(DecoderConversionTest, ToneKeepsLengthPitchAndLevel) {
     const std::vector<float> frames = readAll(*decoder);
     const std::size_t frameCount = frames.size() / kFrameSamples;
     EXPECT_NEAR(double(frameCount), expectedFrames, 2.0);
+    if (param.format == ToneFormat::wav) {
+        EXPECT_EQ(frameCount, decoder->lengthFrames()) << "what its length promised";
+    }
     ASSERT_GT(frameCount, std::size_t{kOutputRate});
     for (const std::size_t side : {0u, 1u}) {
         const Measure middle = measure(frames, side, kOutputRate / 4, kOutputRate);

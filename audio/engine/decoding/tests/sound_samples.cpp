@@ -19,13 +19,23 @@ void writeSignalFile(const std::string& path, const SignalFile& file, const Sign
     if (handle == nullptr) {
         throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
     }
+    std::vector<int> channelMap = file.channelMap;
+    if (!channelMap.empty() &&
+        sf_command(handle, SFC_SET_CHANNEL_MAP_INFO, channelMap.data(),
+                   static_cast<int>(channelMap.size() * sizeof(int))) != SF_TRUE) {
+        sf_close(handle);
+        throw std::runtime_error("cannot map the channels of " + path);
+    }
     const auto frames = static_cast<sf_count_t>(file.seconds * file.rate);
     const auto channels = static_cast<std::size_t>(file.channels);
     std::vector<float> samples(static_cast<std::size_t>(frames) * channels);
     for (std::size_t frame = 0; frame < static_cast<std::size_t>(frames); ++frame) {
         const auto value = static_cast<float>(signal(double(frame) / file.rate));
-        std::fill_n(samples.begin() + static_cast<std::ptrdiff_t>(frame * channels), channels,
-                    value);
+        for (std::size_t channel = 0; channel < channels; ++channel) {
+            const bool sounds =
+                file.soundingChannel < 0 || channel == std::size_t(file.soundingChannel);
+            samples[frame * channels + channel] = sounds ? value : 0.0f;
+        }
     }
     const sf_count_t written = sf_writef_float(handle, samples.data(), frames);
     sf_close(handle);

@@ -20,9 +20,12 @@ struct SignalFile {
     int rate = 44100;
     int channels = 2;
     double seconds = 1.0;
+    int soundingChannel = -1;    // the one channel the signal is written to; -1: all
+    std::vector<int> channelMap; // libsndfile's SF_CHANNEL_MAP_* of each channel, if any
 };
 
-// Writes the signal into path; throws std::runtime_error when libsndfile refuses.
+// Writes the signal into path (the other channels silent when one sounds); throws
+// std::runtime_error when libsndfile refuses.
 void writeSignalFile(const std::string& path, const SignalFile& file, const Signal& signal);
 
 // libsndfile formats of the tests' files.

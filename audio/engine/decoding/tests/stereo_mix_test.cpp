@@ -59,6 +59,59 @@ const MixCase kMixCases[] = {
 INSTANTIATE_TEST_SUITE_P(decoder, StereoMixTest, ::testing::ValuesIn(kMixCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
+struct MapCase {
+    const char* name;
+    std::vector<Speaker> speakers;
+    int channel; // the one channel that sounds, at 1.0
+    float left;
+    float right;
+};
+
+class StereoMixMapTest : public ::testing::TestWithParam<MapCase> {};
+
+TEST_P(StereoMixMapTest, NamedSpeakersDecideTheSides) {
+    const MapCase& param = GetParam();
+    std::vector<float> frame(param.speakers.size(), 0.0f);
+    frame[static_cast<std::size_t>(param.channel)] = 1.0f;
+    float stereo[2] = {-9.0f, -9.0f};
+    StereoMix(param.speakers).mix(frame.data(), 1, stereo);
+    EXPECT_NEAR(stereo[0], param.left, 1e-4);
+    EXPECT_NEAR(stereo[1], param.right, 1e-4);
+}
+
+constexpr float kOneOf3 = 1.0f / 1.70710678f; // front of L, R, C
+constexpr float kCentreOf3 = 0.70710678f / 1.70710678f;
+
+const MapCase kMapCases[] = {
+    {"front_three_and_lfe_centre",
+     {Speaker::left, Speaker::right, Speaker::centre, Speaker::lfe},
+     2,
+     kCentreOf3,
+     kCentreOf3},
+    {"front_three_and_lfe_right",
+     {Speaker::left, Speaker::right, Speaker::centre, Speaker::lfe},
+     1,
+     0.0f,
+     kOneOf3},
+    // A side no channel feeds takes the other's mix.
+    {"left_side_only", {Speaker::left, Speaker::lfe, Speaker::leftSurround}, 0, kOneOf3, kOneOf3},
+    // Nothing to mix from: the count's usual WAVE layout (L R C).
+    {"only_lfe_falls_back", {Speaker::lfe, Speaker::lfe, Speaker::lfe}, 0, kOneOf3, 0.0f},
+    {"ambisonic_omni_part",
+     {Speaker::centre, Speaker::none, Speaker::none, Speaker::none},
+     0,
+     1.0f,
+     1.0f},
+    {"ambisonic_direction_left_out",
+     {Speaker::centre, Speaker::none, Speaker::none, Speaker::none},
+     1,
+     0.0f,
+     0.0f},
+};
+
+INSTANTIATE_TEST_SUITE_P(decoder, StereoMixMapTest, ::testing::ValuesIn(kMapCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 class StereoMixOrderTest : public ::testing::TestWithParam<ChannelOrder> {};
 
 // Every channel count keeps a sound alike on all channels at its level (the LFE is
