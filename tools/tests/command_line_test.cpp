@@ -101,6 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"ConfigToolHelp", CONFIG_TOOL, {"--help"}, 0, Stream::Out, "FILE.lock"},
         CommandLineCase{
             "SkinViewHelp", SKIN_VIEW, {"-h"}, 0, Stream::Out, "It writes no file but OUT"},
+        CommandLineCase{
+            "AudioPlayHelp", AUDIO_PLAY, {"--help"}, 0, Stream::Out, "It writes no other file."},
         CommandLineCase{"ConfigToolHelpAfterArguments",
                         CONFIG_TOOL,
                         {"f.lcf", "list", "-h"},
@@ -112,6 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"CrashMailBare", CRASH_MAIL, {}, 2, Stream::Err, "usage: crash-mail"},
         CommandLineCase{"ConfigToolBare", CONFIG_TOOL, {}, 2, Stream::Err, "usage: config-tool"},
         CommandLineCase{"SkinViewBare", SKIN_VIEW, {}, 2, Stream::Err, "usage: skin-view"},
+        CommandLineCase{"AudioPlayBare", AUDIO_PLAY, {}, 2, Stream::Err, "usage: audio-play"},
         // Wrong command lines.
         CommandLineCase{"TraceAfterTheSubcommand",
                         UPDATE_TOOL,
@@ -186,7 +189,13 @@ INSTANTIATE_TEST_SUITE_P(
                         {"f.lcf", "--force", "list"},
                         2,
                         Stream::Err,
-                        "not expected: --force"}),
+                        "not expected: --force"},
+        CommandLineCase{"AudioPlayVolumeOutOfRange",
+                        AUDIO_PLAY,
+                        {"--volume", "200", "a.wav"},
+                        2,
+                        Stream::Err,
+                        "--volume takes a volume in percent from 0 to 100, not '200'"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
