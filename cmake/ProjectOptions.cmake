@@ -61,3 +61,19 @@ function(lobby_test name)
         PROPERTIES TIMEOUT 120
         DISCOVERY_TIMEOUT 30)
 endfunction()
+
+# A shared library for hosts outside this suite: only what its public header marks
+# leaves it, so nothing of ours or of the libraries linked into it can clash with a
+# host's own symbols, and every symbol it needs is resolved when it is linked.
+function(lobby_host_library target)
+    set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden
+                                               VISIBILITY_INLINES_HIDDEN ON)
+    target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
+    # Clang leaves its sanitizer runtimes and libFuzzer's coverage hooks to the program,
+    # so its sanitized builds link the library with those symbols still open.
+    if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (LOBBY_SANITIZE_ADDRESS OR
+                                                        LOBBY_SANITIZE_THREAD OR
+                                                        LOBBY_BUILD_FUZZERS)))
+        target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    endif()
+endfunction()
