@@ -11,6 +11,7 @@
 
 #include "config_store/temporary_files.h"
 #include "platform/file_descriptor.h"
+#include "platform/write_all.h"
 
 namespace config_store {
 
@@ -18,20 +19,6 @@ namespace {
 
 std::string systemReason(int error) {
     return std::generic_category().message(error);
-}
-
-bool writeAll(int fd, std::string_view content) {
-    while (!content.empty()) {
-        const ssize_t written = ::write(fd, content.data(), content.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        content.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 SaveResult failure(SaveStatus status, std::string_view step, const std::filesystem::path& path,
@@ -91,7 +78,8 @@ SaveResult replaceFileAtomically(const std::filesystem::path& target, std::strin
         ::fchmod(fd.get(), old.st_mode & 07777); // best effort: content matters more
     }
     // fdatasync also flushes the size, which is all of the metadata a reader needs.
-    const bool written = writeAll(fd.get(), content) && ::fdatasync(fd.get()) == 0;
+    const bool written =
+        platform::writeAll(fd.get(), content.data(), content.size()) && ::fdatasync(fd.get()) == 0;
     const int writeError = errno;
     if (!written || ::close(fd.release()) != 0) {
         const int error = written ? errno : writeError;

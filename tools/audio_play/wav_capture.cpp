@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/file_descriptor.h"
+#include "platform/write_all.h"
 #include "wav_file.h"
 
 namespace audio_play {
@@ -33,21 +34,6 @@ platform::FileDescriptor makeUnique(std::string& pattern) {
     return platform::FileDescriptor(::mkostemp(pattern.data(), O_CLOEXEC));
 }
 
-bool writeAll(int fd, const unsigned char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 // Copies bytes from `from` to `to`; the problem, or nothing when all were copied.
 std::optional<std::string> copyBytes(int from, int to, std::uint64_t bytes,
                                      const std::string& target) {
@@ -64,7 +50,7 @@ std::optional<std::string> copyBytes(int from, int to, std::uint64_t bytes,
         if (got == 0) {
             return "the capture ended early";
         }
-        if (!writeAll(to, buffer.data(), static_cast<std::size_t>(got))) {
+        if (!platform::writeAll(to, buffer.data(), static_cast<std::size_t>(got))) {
             return withReason("cannot write '" + target + "'");
         }
         bytes -= static_cast<std::uint64_t>(got);
@@ -132,7 +118,7 @@ SaveResult WavCapture::writeOut() const {
     }
     const auto header = wavHeader(dataBytes);
     std::optional<std::string> problem;
-    if (!writeAll(wav.get(), header.data(), header.size())) {
+    if (!platform::writeAll(wav.get(), header.data(), header.size())) {
         problem = withReason("cannot write '" + m_out + "'");
     } else {
         problem = copyBytes(capture.get(), wav.get(), dataBytes, m_out);

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/write_all.h"
+
 namespace update {
 namespace {
 
@@ -27,22 +29,6 @@ constexpr int kNameAttempts = 100;
 fs::path temporaryDirectory() {
     const char* tmpdir = std::getenv("TMPDIR");
     return tmpdir && *tmpdir ? fs::path(tmpdir) : fs::path("/tmp");
-}
-
-// Writes every byte, resuming after interruptions and short writes.
-bool writeAll(int fd, const char* data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = ::write(fd, data, length);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        data += written;
-        length -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 // ".NAME.part-" followed by `unique`, with NAME cut (at a character boundary
@@ -180,7 +166,7 @@ WriteResult DownloadTarget::write(const char* data, std::size_t length) {
     if (!m_freeSpace->allows(length)) {
         return WriteResult::ReserveReached;
     }
-    if (!writeAll(m_fd, data, length)) {
+    if (!platform::writeAll(m_fd, data, length)) {
         return WriteResult::Failed;
     }
     m_written += length;
