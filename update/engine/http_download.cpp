@@ -217,7 +217,8 @@ int BodyTransfer::run(CurlRequest& request, const std::string& szurl) {
 }
 
 int download(const std::string& szurl, const char* localName, std::string& localPath,
-             sUpdateStruct* pupdateStruct, Reporting reporting) {
+             sUpdateStruct* pupdateStruct, Reporting reporting,
+             [[maybe_unused]] const ExpectedBody& expected) {
     const bool traceSteps = reporting == Reporting::None;
     platform::debugTrace(traceSteps ? "qel: int InternetGetFileOnly(...)"
                                     : "qel: int InternetGetFileShowOnList(...)");
@@ -274,13 +275,14 @@ int download(const std::string& szurl, const char* localName, std::string& local
 } // namespace
 
 int InternetGetFileShowOnList(const std::string& szurl, const char* localName,
-                              std::string& localPath, sUpdateStruct* pupdateStruct) {
-    return download(szurl, localName, localPath, pupdateStruct, Reporting::Row);
+                              std::string& localPath, sUpdateStruct* pupdateStruct,
+                              const ExpectedBody& expected) {
+    return download(szurl, localName, localPath, pupdateStruct, Reporting::Row, expected);
 }
 
 int InternetGetFileOnly(const std::string& szurl, const char* localName, std::string& localPath,
-                        sUpdateStruct* pupdateStruct) {
-    return download(szurl, localName, localPath, pupdateStruct, Reporting::None);
+                        sUpdateStruct* pupdateStruct, const ExpectedBody& expected) {
+    return download(szurl, localName, localPath, pupdateStruct, Reporting::None, expected);
 }
 
 } // namespace update

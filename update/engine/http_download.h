@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "expected_body.h"
+
 namespace update {
 
 struct sUpdateStruct;
@@ -31,12 +33,22 @@ struct sUpdateStruct;
 //   download_messages.h and of the download's own steps;
 // and -1 without a message on cancellation (`bCancel` of the record or g_bStop,
 // noticed within about 0.1 s even while the server sends nothing).
+//
+// With a non-empty `expected` (a named file only) the body must have that size
+// and digest before it is renamed into place; one that does not is removed,
+// the old file stays, and the result is kContentMismatch after its message.
 int InternetGetFileShowOnList(const std::string& szurl, const char* localName,
-                              std::string& localPath, sUpdateStruct* pupdateStruct);
+                              std::string& localPath, sUpdateStruct* pupdateStruct,
+                              const ExpectedBody& expected = {});
 
 // The same without reporting size, speed or progress.
 int InternetGetFileOnly(const std::string& szurl, const char* localName, std::string& localPath,
-                        sUpdateStruct* pupdateStruct);
+                        sUpdateStruct* pupdateStruct, const ExpectedBody& expected = {});
+
+// The result of a download whose bytes arrived but are not the file the update
+// list describes: someone on the path, or a server that publishes a list out of
+// step with its files. Unlike other failures it stops the task.
+constexpr int kContentMismatch = -2;
 
 enum class UrlExistence {
     Exists,  // the server answered with any status but 404
