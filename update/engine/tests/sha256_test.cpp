@@ -43,8 +43,8 @@ TEST(Sha256, HexRoundTripsAndRefusesWhatIsNotADigest) {
 
     std::string upper = good;
     upper[0] = 'B';
-    const std::string refused[] = {"", good.substr(1), good + "0", upper,
-                                   std::string(63, '0') + "g", std::string(64, ' ')};
+    const std::string refused[] = {
+        "", good.substr(1), good + "0", upper, std::string(63, '0') + "g", std::string(64, ' ')};
     for (const std::string& text : refused) {
         EXPECT_FALSE(update::sha256FromHex(text)) << '"' << text << '"';
     }
