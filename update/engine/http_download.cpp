@@ -275,14 +275,21 @@ int download(const std::string& szurl, const char* localName, std::string& local
 } // namespace
 
 int InternetGetFileShowOnList(const std::string& szurl, const char* localName,
-                              std::string& localPath, sUpdateStruct* pupdateStruct,
-                              const ExpectedBody& expected) {
-    return download(szurl, localName, localPath, pupdateStruct, Reporting::Row, expected);
+                              std::string& localPath, sUpdateStruct* pupdateStruct) {
+    return download(szurl, localName, localPath, pupdateStruct, Reporting::Row, {});
 }
 
 int InternetGetFileOnly(const std::string& szurl, const char* localName, std::string& localPath,
-                        sUpdateStruct* pupdateStruct, const ExpectedBody& expected) {
-    return download(szurl, localName, localPath, pupdateStruct, Reporting::None, expected);
+                        sUpdateStruct* pupdateStruct) {
+    return download(szurl, localName, localPath, pupdateStruct, Reporting::None, {});
+}
+
+int downloadListedFile(const std::string& szurl, const char* localName, std::string& localPath,
+                       sUpdateStruct* pupdateStruct, DownloadReporting reporting,
+                       const ExpectedBody& expected) {
+    return download(szurl, localName, localPath, pupdateStruct,
+                    reporting == DownloadReporting::Row ? Reporting::Row : Reporting::None,
+                    expected);
 }
 
 } // namespace update

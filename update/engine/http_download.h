@@ -33,17 +33,25 @@ struct sUpdateStruct;
 //   download_messages.h and of the download's own steps;
 // and -1 without a message on cancellation (`bCancel` of the record or g_bStop,
 // noticed within about 0.1 s even while the server sends nothing).
-//
-// With a non-empty `expected` (a named file only) the body must have that size
-// and digest before it is renamed into place; one that does not is removed,
-// the old file stays, and the result is kContentMismatch after its message.
 int InternetGetFileShowOnList(const std::string& szurl, const char* localName,
-                              std::string& localPath, sUpdateStruct* pupdateStruct,
-                              const ExpectedBody& expected = {});
+                              std::string& localPath, sUpdateStruct* pupdateStruct);
 
 // The same without reporting size, speed or progress.
 int InternetGetFileOnly(const std::string& szurl, const char* localName, std::string& localPath,
-                        sUpdateStruct* pupdateStruct, const ExpectedBody& expected = {});
+                        sUpdateStruct* pupdateStruct);
+
+enum class DownloadReporting {
+    Row,  // as InternetGetFileShowOnList
+    None, // as InternetGetFileOnly
+};
+
+// A download of a file an update list describes: as the functions above, and
+// with a non-empty `expected` (a named file only) the body must have that size
+// and digest before it is renamed into place. One that does not is removed, the
+// old file stays, and the result is kContentMismatch after its message.
+int downloadListedFile(const std::string& szurl, const char* localName, std::string& localPath,
+                       sUpdateStruct* pupdateStruct, DownloadReporting reporting,
+                       const ExpectedBody& expected);
 
 // The result of a download whose bytes arrived but are not the file the update
 // list describes: someone on the path, or a server that publishes a list out of
