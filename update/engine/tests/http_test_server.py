@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """HTTP server for download tests: serves a folder and misbehaves on request.
 
-usage: http_test_server.py [--tls PEM] ROOT
+usage: http_test_server.py [--tls PEM] [--log FILE] ROOT
 
 Binds 127.0.0.1 on a free port and prints that port on the first line of standard
 output once it accepts connections. Runs until it is terminated. With --tls it
 speaks HTTPS with the certificate and key in PEM (self_signed_tls.pem is one that
-no client trusts).
+no client trusts). With --log it appends a line for every request to FILE, written
+before the answer: "METHOD PATH range=VALUE if-range=VALUE" (values empty when the
+request has no such header).
 
 Routes (N, TOTAL, SENT, CHUNK, MS are decimal numbers; bodies are the pattern
 bytes  i % 251  for i = 0, 1, ... unless said otherwise):
@@ -27,6 +29,7 @@ import http.server
 import socket
 import ssl
 import sys
+import threading
 import time
 import urllib.parse
 
@@ -49,7 +52,22 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, format, *args):  # noqa: A002 - the base class's name
         pass
 
+    def log_request_line(self):
+        if self.server.request_log is None:
+            return
+        line = "%s %s range=%s if-range=%s\n" % (self.command, self.path,
+                                                 self.headers.get("Range", ""),
+                                                 self.headers.get("If-Range", ""))
+        with self.server.log_lock:
+            with open(self.server.request_log, "a", encoding="latin-1") as log:
+                log.write(line)
+
+    def do_HEAD(self):
+        self.log_request_line()
+        super().do_HEAD()
+
     def do_GET(self):
+        self.log_request_line()
         url = urllib.parse.urlsplit(self.path)
         parts = [p for p in url.path.split("/") if p]
         route = getattr(self, "route_" + parts[0], None) if parts else None
@@ -161,20 +179,24 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
+    request_log = None
+    log_lock = threading.Lock()
 
 
 def main():
     args = sys.argv[1:]
-    pem = None
-    if len(args) == 3 and args[0] == "--tls":
-        pem = args[1]
+    options = {}
+    while len(args) >= 2 and args[0] in ("--tls", "--log"):
+        options[args[0]] = args[1]
         args = args[2:]
     if len(args) != 1:
-        sys.stderr.write("usage: http_test_server.py [--tls PEM] ROOT\n")
+        sys.stderr.write("usage: http_test_server.py [--tls PEM] [--log FILE] ROOT\n")
         return 2
     root = args[0]
+    pem = options.get("--tls")
     server = Server(("127.0.0.1", 0),
                     lambda *handler_args: Handler(*handler_args, directory=root))
+    server.request_log = options.get("--log")
     if pem:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(pem)

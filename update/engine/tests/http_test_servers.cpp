@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -47,9 +49,10 @@ bool acceptsConnections(int port) {
                0;
 }
 
-// Starts `argv` with its standard output on `stdoutFd` (or inherited when -1). The
-// child gets SIGTERM when the calling thread ends.
-pid_t spawn(const std::vector<std::string>& args, int stdoutFd) {
+// Starts `argv` with its standard output on `stdoutFd` (or inherited when -1) and
+// `sharedFd` (unless -1) left open for it. The child gets SIGTERM when the calling
+// thread ends.
+pid_t spawn(const std::vector<std::string>& args, int stdoutFd, int sharedFd = -1) {
     std::vector<char*> argv;
     for (const std::string& arg : args) {
         argv.push_back(const_cast<char*>(arg.c_str()));
@@ -64,6 +67,9 @@ pid_t spawn(const std::vector<std::string>& args, int stdoutFd) {
             ::_exit(127);
         }
         if (stdoutFd >= 0 && ::dup2(stdoutFd, STDOUT_FILENO) < 0) {
+            ::_exit(127);
+        }
+        if (sharedFd >= 0 && ::fcntl(sharedFd, F_SETFD, 0) != 0) {
             ::_exit(127);
         }
         ::execv(argv[0], argv.data());
@@ -138,12 +144,19 @@ std::unique_ptr<HttpTestServer> startPythonServer(const fs::path& root, bool tls
     }
     platform::FileDescriptor readEnd(pipeFds[0]);
     platform::FileDescriptor writeEnd(pipeFds[1]);
-    std::vector<std::string> args{"/usr/bin/python3", HTTP_TEST_SERVER_SCRIPT};
+    // In memory, not a file: tests look at what the temporary folder holds.
+    platform::FileDescriptor log(::memfd_create("requests.log", MFD_CLOEXEC));
+    if (log.get() < 0) {
+        error = std::string("memfd_create: ") + std::strerror(errno);
+        return nullptr;
+    }
+    std::vector<std::string> args{"/usr/bin/python3", HTTP_TEST_SERVER_SCRIPT, "--log",
+                                  "/dev/fd/" + std::to_string(log.get())};
     if (tls) {
         args.insert(args.end(), {"--tls", SELF_SIGNED_TLS_PEM});
     }
     args.push_back(root.string());
-    const pid_t pid = spawn(args, writeEnd.get());
+    const pid_t pid = spawn(args, writeEnd.get(), log.get());
     if (pid < 0) {
         error = std::string("fork: ") + std::strerror(errno);
         return nullptr;
@@ -155,7 +168,9 @@ std::unique_ptr<HttpTestServer> startPythonServer(const fs::path& root, bool tls
         error = "http_test_server.py did not report its port within 10 s";
         return nullptr;
     }
-    return std::make_unique<HttpTestServer>(pid, port, fs::path(), tls ? "https" : "http");
+    auto server = std::make_unique<HttpTestServer>(pid, port, fs::path(), tls ? "https" : "http");
+    server->setRequestLog(std::move(log));
+    return server;
 }
 
 } // namespace
@@ -172,6 +187,22 @@ HttpTestServer::~HttpTestServer() {
 
 std::string HttpTestServer::url(std::string_view path) const {
     return m_scheme + "://127.0.0.1:" + std::to_string(m_port) + std::string(path);
+}
+
+std::vector<std::string> HttpTestServer::requests() const {
+    std::vector<std::string> lines;
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t n = 0;
+         m_requestLog.get() >= 0 && (n = ::pread(m_requestLog.get(), buffer, sizeof buffer,
+                                                 static_cast<off_t>(bytes.size()))) > 0;) {
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    std::istringstream log(bytes);
+    for (std::string line; std::getline(log, line);) {
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 void HttpTestServer::stop() {

@@ -4,9 +4,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <sys/types.h>
 
+#include "platform/file_descriptor.h"
 #include "platform/testing/test_files.h"
 
 // Real HTTP servers on 127.0.0.1 for the tests of the update engine, each run as a
@@ -31,6 +33,13 @@ public:
     // with '/'.
     std::string url(std::string_view path) const;
 
+    // Where the server logs its requests: a file it appends to.
+    void setRequestLog(platform::FileDescriptor log) { m_requestLog = std::move(log); }
+
+    // The requests the server has received, one "METHOD PATH range=VALUE
+    // if-range=VALUE" line each, in order; empty for nginx.
+    std::vector<std::string> requests() const;
+
     // Terminates the server and waits for it (SIGKILL after 5 s). Idempotent.
     void stop();
 
@@ -39,9 +48,11 @@ private:
     int m_port;
     std::filesystem::path m_scratch; // the server's own files, removed by stop()
     std::string m_scheme;
+    platform::FileDescriptor m_requestLog; // what http_test_server.py logs into
 };
 
-// Starts http_test_server.py (see its routes) serving the files under `root`.
+// Starts http_test_server.py (see its routes) serving the files under `root`,
+// logging its requests (requests()).
 // Returns null, with the reason in `error`, when it is not listening within 10 s.
 std::unique_ptr<HttpTestServer> startFaultServer(const std::filesystem::path& root,
                                                  std::string& error);
