@@ -16,7 +16,10 @@
 #include "platform/terminal_text.h"
 #include "platform/text_codec.h"
 #include "task_fields.h"
+#include "update/engine/list_signature.h"
+#include "update/engine/lobby_port.h"
 #include "update/engine/process_state.h"
+#include "update/engine/sha256.h"
 #include "update/engine/task_record.h"
 #include "update/engine/update_list.h"
 
@@ -47,12 +50,24 @@ std::string safe(std::string_view text) {
     return platform::terminalSafe(text, platform::LineBreaks::Replace);
 }
 
+// The keys only some lists carry get columns when the list has them.
 void printEntries(const std::vector<update::UpdateListEntry>& entries) {
+    const bool integrity = std::any_of(entries.begin(), entries.end(), [](const auto& entry) {
+        return entry.size || entry.sha256;
+    });
     std::vector<std::vector<std::string>> rows{{"#", "action", "srcfile", "destfile", "cmd"}};
+    if (integrity) {
+        rows.front().insert(rows.front().end(), {"size", "sha256"});
+    }
     for (const auto& entry : entries) {
         // The list's texts come from a server: nothing in them may drive the terminal.
         rows.push_back({std::to_string(entry.number), std::to_string(entry.action),
                         safe(entry.srcfile), safe(entry.destfile), safe(entry.cmd)});
+        if (integrity) {
+            rows.back().insert(rows.back().end(),
+                               {entry.size ? std::to_string(*entry.size) : "-",
+                                entry.sha256 ? update::toHex(*entry.sha256) : "-"});
+        }
     }
     std::vector<std::size_t> widths(rows.front().size(), 0);
     for (const auto& row : rows) {
@@ -96,16 +111,18 @@ int runCheck(const CLI::App& command, const CheckArguments& arguments) {
     }
     update::setAppPath(here);
 
-    std::string listPath;
-    std::string listUrl;
-    if (!update::FetchUpdateList(task, listPath, listUrl)) {
+    update::FetchedUpdateList fetched;
+    if (!update::FetchUpdateList(task, fetched)) {
         return 1;
     }
-    const update::CheckedUpdateList checked = update::CheckUpdateList(listPath, listUrl, task);
+    const update::CheckedUpdateList checked = update::CheckUpdateList(fetched, task);
     if (checked.result != update::UpdateListResult::Ok) {
         return 1;
     }
-    std::printf("update list %s\n\n", safe(listUrl).c_str());
+    std::printf("update list %s\n", safe(fetched.url).c_str());
+    std::printf(fetched.verified ? "signature: index and list verified with %s of ./%s\n\n"
+                                 : "signature: not checked, no %s in ./%s\n\n",
+                update::kListKeyName, update::kLobbyConfigFile);
     printEntries(checked.entries);
     std::printf("\n%zu entries before the terminating one\n", checked.entries.size());
     return 0;
@@ -115,10 +132,13 @@ int runCheck(const CLI::App& command, const CheckArguments& arguments) {
 
 CommandWork addCheck(CLI::App& tool) {
     CLI::App* command = tool.add_subcommand("check", "fetch and validate an update list");
-    command->footer("Prints the list's entries on standard output. The index and list files are\n"
-                    "fetched into $TMPDIR and removed once read; relative paths of the list\n"
-                    "point into the current folder. Exit status: 0 valid, 1 failed or invalid,\n"
-                    "2 wrong command line.\n");
+    command->footer("Prints the list's entries on standard output, with their size and sha256\n"
+                    "when the list gives them, and whether the index and list were verified:\n"
+                    "like Update, it verifies them against FILE.sig beside each when\n"
+                    "./lumgame.lcf holds UpdateListKey under [GameSet]. The index and list\n"
+                    "files are fetched into $TMPDIR and removed once read; relative paths of\n"
+                    "the list point into the current folder. Exit status: 0 valid, 1 failed\n"
+                    "or invalid, 2 wrong command line.\n");
     auto arguments = std::make_shared<CheckArguments>();
     addTaskArguments(*command, arguments->indexUrl, arguments->version);
     return [command, arguments] { return runCheck(*command, *arguments); };

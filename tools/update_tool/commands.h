@@ -19,5 +19,7 @@ CommandWork addCheck(CLI::App& tool);
 CommandWork addRun(CLI::App& tool);
 CommandWork addUnpack(CLI::App& tool);
 CommandWork addServe(CLI::App& tool);
+CommandWork addKeygen(CLI::App& tool);
+CommandWork addSign(CLI::App& tool);
 
 } // namespace update_tool

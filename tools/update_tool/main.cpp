@@ -13,7 +13,9 @@ constexpr const char* kFooter =
     "    by run and serve as they start, and by check once it has the index file\n"
     "  .NAME.part-XXXXXX beside each file being downloaded, renamed into place when\n"
     "    complete and removed when not\n"
-    "  index and list files in $TMPDIR (/tmp when unset), removed once read\n"
+    "  index and list files and their .sig in $TMPDIR (/tmp when unset), removed once\n"
+    "    read\n"
+    "  keygen writes KEYFILE and KEYFILE.pub, sign writes FILE.sig beside each FILE\n"
     "  run and serve install beside the program (build/bin) unless --dir is given\n"
     "Messages of the engine come on standard error as \"[caption] text\" lines.\n"
     "Exit status: 0 done, 1 failed, 2 wrong command line; unpack also 3 and\n"
@@ -29,8 +31,9 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     // In the order the subcommands are added, which is the order CLI11 lists them.
     const std::vector<update_tool::CommandWork> works = {
-        update_tool::addFetch(app), update_tool::addCheck(app), update_tool::addRun(app),
-        update_tool::addUnpack(app), update_tool::addServe(app)};
+        update_tool::addFetch(app),  update_tool::addCheck(app), update_tool::addRun(app),
+        update_tool::addUnpack(app), update_tool::addServe(app), update_tool::addKeygen(app),
+        update_tool::addSign(app)};
     if (const int code = tool_cli::parseOrAnswer(app, argc, argv); code >= 0) {
         return code;
     }

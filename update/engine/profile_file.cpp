@@ -119,17 +119,22 @@ ProfileFile ProfileFile::fromBytes(std::string_view bytes) {
 }
 
 ProfileFile ProfileFile::load(const std::filesystem::path& path) {
+    const std::optional<std::string> bytes = readBytes(path);
+    return bytes ? fromBytes(*bytes) : ProfileFile();
+}
+
+std::optional<std::string> ProfileFile::readBytes(const std::filesystem::path& path) {
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
     if (error || size > kMaxFileBytes) {
-        return {};
+        return std::nullopt;
     }
     std::ifstream in(path, std::ios::binary);
     std::string bytes(static_cast<std::size_t>(size), '\0');
     if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-        return {};
+        return std::nullopt;
     }
-    return fromBytes(bytes);
+    return bytes;
 }
 
 const std::optional<std::string>* ProfileFile::find(std::string_view section,

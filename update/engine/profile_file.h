@@ -39,6 +39,10 @@ public:
     // as Windows' profile functions treat a missing file.
     static ProfileFile load(const std::filesystem::path& path);
 
+    // The bytes of the file at `path`, as load() reads them; nullopt when load()
+    // would give an empty file for want of them.
+    static std::optional<std::string> readBytes(const std::filesystem::path& path);
+
     // Index files and update lists are a few kilobytes; this leaves room for
     // lists of hundreds of thousands of entries and keeps a hostile download
     // from exhausting memory.

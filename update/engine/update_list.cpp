@@ -1,5 +1,7 @@
 #include "update_list.h"
 
+#include <charconv>
+
 #include "platform/text_codec.h"
 #include "update/engine/message_presenter.h"
 #include "update/engine/process_state.h"
@@ -49,6 +51,50 @@ bool refuseEntry(const UpdateListEntry& entry) {
     return false;
 }
 
+// A value never holds a line break: this default tells a missing key from "key=".
+constexpr std::string_view kMissing = "\n";
+
+std::optional<std::uint64_t> byteCount(std::string_view text) {
+    std::uint64_t count = 0;
+    const char* end = text.data() + text.size();
+    // from_chars takes no sign for unsigned types, so digits alone pass.
+    const auto [stop, error] = std::from_chars(text.data(), end, count);
+    if (text.empty() || error != std::errc() || stop != end) {
+        return std::nullopt;
+    }
+    return count;
+}
+
+// Reads the keys "size" and "sha256" of `section` into `entry`; false after the
+// message that refuses them.
+bool readExpectedBody(const ProfileFile& list, const std::string& section, UpdateListEntry& entry) {
+    const std::string size = list.text(section, "size", kMissing);
+    const std::string sha256 = list.text(section, "sha256", kMissing);
+    const auto refuse = [&entry](std::string_view message, std::string_view key) {
+        showError(messages::fillMessage(message, {std::to_string(entry.number), key}));
+        return false;
+    };
+    if (!entry.downloads()) {
+        if (size != kMissing) {
+            return refuse(messages::kEntryKeyWithoutDownload, "size");
+        }
+        return sha256 == kMissing || refuse(messages::kEntryKeyWithoutDownload, "sha256");
+    }
+    if (size != kMissing) {
+        entry.size = byteCount(size);
+        if (!entry.size) {
+            return refuse(messages::kEntrySizeInvalid, "size");
+        }
+    }
+    if (sha256 != kMissing) {
+        entry.sha256 = sha256FromHex(sha256);
+        if (!entry.sha256) {
+            return refuse(messages::kEntrySha256Invalid, "sha256");
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 CheckedUpdateList ValidateUpdateList(const ProfileFile& list, const std::string& listUrl,
@@ -70,9 +116,14 @@ CheckedUpdateList ValidateUpdateList(const ProfileFile& list, const std::string&
             checked.result = UpdateListResult::Refused;
             return checked;
         }
-        UpdateListEntry entry{i, action, list.text(section, "srcfile"),
-                              list.text(section, "destfile"), list.text(section, "cmd")};
-        if (refuseEntry(entry)) {
+        UpdateListEntry entry{i,
+                              action,
+                              list.text(section, "srcfile"),
+                              list.text(section, "destfile"),
+                              list.text(section, "cmd"),
+                              {},
+                              {}};
+        if (refuseEntry(entry) || !readExpectedBody(list, section, entry)) {
             checked.result = UpdateListResult::Refused;
             return checked;
         }

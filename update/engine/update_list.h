@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "expected_body.h"
 
 namespace update {
 
@@ -18,10 +21,15 @@ struct UpdateListEntry {
     std::string srcfile;  // download: the URL; MOVE, COPY, REN: the source path
     std::string destfile; // download: local path relative to Update's directory; commands: target
     std::string cmd;      // DEL, MOVE, COPY, REN, CRE, EXEC or DEC, compared with case
+    // Optional keys of downloads only, which lists for Windows builds never held:
+    // what the downloaded file must be before it replaces the old one.
+    std::optional<std::uint64_t> size;  // "size": a decimal byte count
+    std::optional<Sha256Digest> sha256; // "sha256": 64 lower-case hex digits
 
     // Other bits of `action` carry no meaning (6 acts as 2).
     bool runsCommand() const { return (action & 1) != 0; }
     bool downloads() const { return (action & 2) != 0; }
+    ExpectedBody expectedBody() const { return {size, sha256}; }
 };
 
 // Longest values the buffers of Windows builds held, in bytes of the legacy code
@@ -44,20 +52,34 @@ struct CheckedUpdateList {
     std::vector<UpdateListEntry> entries;
 };
 
+// An update list as it came from its server.
+struct FetchedUpdateList {
+    std::string url;
+    std::string bytes;     // the file exactly as downloaded: what was verified is what is read
+    bool verified = false; // it and its index file passed their signatures (UpdateListKey)
+};
+
 // Fetches the task's index file and the update list it names for the task's
-// version (or its "other" list), each into a new temporary file after UrlExists
-// has found it (else the not-exist message), after making Update's directory
-// (appPath(), when set) the process's current directory.
-// Writes the index URL to the trace log. True with `listPath` (the local copy of
-// the list) and `listUrl`; false after a message has been shown, or, without a
-// message, when the task was cancelled (its bCancel or g_bStop) during a download
-// or an existence check. Outputs are left alone on false.
-bool FetchUpdateList(sUpdateStruct& task, std::string& listPath, std::string& listUrl);
+// version (or its "other" list), each through a new temporary file, removed once
+// read, after UrlExists has found it (else the not-exist message), after making
+// Update's directory (appPath(), when set) the process's current directory.
+// When "lumgame.lcf" there holds UpdateListKey (see list_signature.h), each file
+// is accepted only when "URL.sig" beside it verifies over its exact bytes; a key
+// that cannot be used, a missing or unreadable signature file and a signature
+// that does not verify stop the task with their messages. Without the key no
+// signature is asked for.
+// Writes the index URL to the trace log. True with `list` filled; false after a
+// message has been shown, or, without a message, when the task was cancelled
+// (its bCancel or g_bStop) during a download or an existence check. `list` is
+// left alone on false.
+bool FetchUpdateList(sUpdateStruct& task, FetchedUpdateList& list);
 
 // The validation pass run before any entry of a list is executed: reads list0,
 // list1, ... up to the entry whose action is 0, and refuses, with its message,
-// a missing entry or action, an entry whose bits lack the texts they need, or a
-// text longer than its limit. Polls g_bStop and the task's bCancel before each
+// a missing entry or action, an entry whose bits lack the texts they need, a
+// text longer than its limit, a "size" or "sha256" that is not written as its
+// comment above says, and either key on an entry that downloads nothing (its
+// author expects a check that would never happen). Polls g_bStop and the task's bCancel before each
 // entry. Shows messages on the calling thread.
 CheckedUpdateList ValidateUpdateList(const ProfileFile& list, const std::string& listUrl,
                                      const sUpdateStruct& task);
@@ -69,10 +91,8 @@ CheckedUpdateList ValidateUpdateList(const ProfileFile& list, const std::string&
 UpdateListResult LastSourceExists(const std::vector<UpdateListEntry>& entries,
                                   const sUpdateStruct& task);
 
-// Everything between fetching a list and executing it: reads the list file at
-// `listPath` (one parse) and removes it, runs the validation pass and the final
-// existence test.
-CheckedUpdateList CheckUpdateList(const std::filesystem::path& listPath, const std::string& listUrl,
-                                  sUpdateStruct& task);
+// Everything between fetching a list and executing it: parses the fetched bytes
+// (once), runs the validation pass and the final existence test.
+CheckedUpdateList CheckUpdateList(const FetchedUpdateList& list, sUpdateStruct& task);
 
 } // namespace update

@@ -1,5 +1,6 @@
 // The parts of update lists that talk to servers: fetching the index file and
-// the list, and the existence test of the list's last source.
+// the list with their signatures, and the existence test of the list's last
+// source.
 #include "update_list.h"
 
 #include <optional>
@@ -7,6 +8,8 @@
 
 #include "platform/text_codec.h"
 #include "update/engine/http_download.h"
+#include "update/engine/list_signature.h"
+#include "update/engine/lobby_port.h"
 #include "update/engine/message_presenter.h"
 #include "update/engine/process_state.h"
 #include "update/engine/profile_file.h"
@@ -75,43 +78,114 @@ std::optional<std::string> listUrlFromIndex(const ProfileFile& index, const std:
     return url;
 }
 
+// Downloads `url` into a new temporary file and takes its bytes (nothing when
+// it cannot be read back), removing the file: nothing else may read it later.
+// False after the download's message, or when the task was stopped.
+bool downloadBytes(const std::string& url, sUpdateStruct& task, std::string& bytes) {
+    std::string path;
+    if (InternetGetFileOnly(url, nullptr, path, &task) != 0) {
+        return false;
+    }
+    bytes = ProfileFile::readBytes(path).value_or(std::string());
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    return true;
+}
+
+// The key files must be signed with, or nullopt when there is none; stops the
+// task (`usable` false) after its message when one is configured but cannot be
+// used: going on unsigned would make a broken key the same as none.
+std::optional<Ed25519PublicKey> configuredListKey(bool& usable) {
+    const UpdateListKey key = readUpdateListKey(kLobbyConfigFile);
+    usable = true;
+    switch (key.state) {
+    case UpdateListKey::State::Absent:
+        return std::nullopt;
+    case UpdateListKey::State::Present:
+        return key.key;
+    case UpdateListKey::State::Invalid:
+        showError(messages::kListKeyInvalid);
+        break;
+    case UpdateListKey::State::Unreadable:
+        showError(messages::kListKeyUnreadable);
+        break;
+    }
+    usable = false;
+    return std::nullopt;
+}
+
+// True when "URL.sig" holds a signature of `bytes` under `key`; false after
+// its message, or without one when the task was stopped.
+bool signatureVerifies(const std::string& url, std::string_view bytes, const Ed25519PublicKey& key,
+                       sUpdateStruct& task) {
+    const std::string sigUrl = signatureUrl(url);
+    // Asked first, so that a missing signature has a message of its own rather
+    // than the download's HTTP 404.
+    switch (UrlExists(sigUrl, task)) {
+    case UrlExistence::Exists:
+        break;
+    case UrlExistence::Missing:
+        showError(messages::fillMessage(messages::kSignatureMissing, {url, sigUrl}));
+        return false;
+    case UrlExistence::Stopped:
+        return false;
+    }
+    std::string text;
+    if (!downloadBytes(sigUrl, task, text)) {
+        return false;
+    }
+    const std::optional<Ed25519Signature> signature = signatureFromFileText(text);
+    if (!signature) {
+        showError(messages::fillMessage(messages::kSignatureUnreadable, {url, sigUrl}));
+        return false;
+    }
+    if (!verifyEd25519(key, bytes, *signature)) {
+        showError(messages::fillMessage(messages::kSignatureMismatch, {url}));
+        return false;
+    }
+    return true;
+}
+
+// Fetches the file at `url` and, with a key, verifies it. Its existence is
+// asked first: the download itself refuses a 404 too, but "does not exist" is
+// the message a missing index or list has always had. True with `bytes`; false
+// after a message, or without one when the task was stopped.
+bool fetchFile(const std::string& url, const std::optional<Ed25519PublicKey>& key,
+               sUpdateStruct& task, std::string& bytes) {
+    return checkExists(url, task) == UpdateListResult::Ok && downloadBytes(url, task, bytes) &&
+           (!key || signatureVerifies(url, bytes, *key, task));
+}
+
 } // namespace
 
-bool FetchUpdateList(sUpdateStruct& task, std::string& listPath, std::string& listUrl) {
+bool FetchUpdateList(sUpdateStruct& task, FetchedUpdateList& list) {
     if (!enterUpdateDirectory()) {
+        return false;
+    }
+    bool keyUsable = false;
+    const std::optional<Ed25519PublicKey> key = configuredListKey(keyUsable);
+    if (!keyUsable) {
         return false;
     }
     const std::string indexUrl = task.url();
     task.urlBytes = UrlBytes::Legacy; // as the lobby client's record holds it
-    if (checkExists(indexUrl, task) != UpdateListResult::Ok) {
-        return false;
-    }
-    std::string indexPath;
-    if (InternetGetFileOnly(indexUrl, nullptr, indexPath, &task) != 0) {
+    std::string indexBytes;
+    if (!fetchFile(indexUrl, key, task, indexBytes)) {
         return false;
     }
     traceLog().writeLine(indexUrl);
 
-    const ProfileFile index = ProfileFile::load(indexPath);
-    // Read once and never again: the temporary file would only pile up.
-    std::error_code ignored;
-    std::filesystem::remove(indexPath, ignored);
+    const ProfileFile index = ProfileFile::fromBytes(indexBytes);
     const auto url = listUrlFromIndex(index, indexUrl, task.version());
     if (!url) {
         return false;
     }
     task.urlBytes = index.urlBytes();
-    // Asked before the download, as for the index: the download itself refuses a
-    // 404 too, but "does not exist" is the message a missing list has always had.
-    if (checkExists(*url, task) != UpdateListResult::Ok) {
+    std::string listBytes;
+    if (!fetchFile(*url, key, task, listBytes)) {
         return false;
     }
-    std::string path;
-    if (InternetGetFileOnly(*url, nullptr, path, &task) != 0) {
-        return false;
-    }
-    listPath = std::move(path);
-    listUrl = *url;
+    list = {*url, std::move(listBytes), key.has_value()};
     return true;
 }
 
@@ -123,14 +197,11 @@ UpdateListResult LastSourceExists(const std::vector<UpdateListEntry>& entries,
     return checkExists(entries.back().srcfile, task);
 }
 
-CheckedUpdateList CheckUpdateList(const std::filesystem::path& listPath, const std::string& listUrl,
-                                  sUpdateStruct& task) {
-    const ProfileFile list = ProfileFile::load(listPath);
-    std::error_code ignored;
-    std::filesystem::remove(listPath, ignored); // everything is read from `list` now
+CheckedUpdateList CheckUpdateList(const FetchedUpdateList& fetched, sUpdateStruct& task) {
+    const ProfileFile list = ProfileFile::fromBytes(fetched.bytes);
     // Every URL from here on, the entries' included, comes from the list.
     task.urlBytes = list.urlBytes();
-    CheckedUpdateList checked = ValidateUpdateList(list, listUrl, task);
+    CheckedUpdateList checked = ValidateUpdateList(list, fetched.url, task);
     if (checked.result == UpdateListResult::Ok) {
         checked.result = LastSourceExists(checked.entries, task);
     }

@@ -35,6 +35,22 @@ inline constexpr std::string_view kIndexUrlTooLong =
 inline constexpr std::string_view kEntryTextTooLong = "解析更新列表文件错误,list%d的%s超过%d字节.";
 // Ours: Update's directory cannot be made the current one.
 inline constexpr std::string_view kEnterDirectoryFailed = "设置当前目录失败,目录:%s.错误号:%d";
+// Ours: the keys "size" and "sha256" of entries that download.
+inline constexpr std::string_view kEntrySizeInvalid =
+    "解析更新列表文件错误,list%d的%s项不是十进制的字节数.";
+inline constexpr std::string_view kEntrySha256Invalid =
+    "解析更新列表文件错误,list%d的%s项不是64位小写十六进制数.";
+inline constexpr std::string_view kEntryKeyWithoutDownload =
+    "解析更新列表文件错误,list%d不下载文件,不能有%s项.";
+// Ours: signed index files and update lists (UpdateListKey in lumgame.lcf).
+inline constexpr std::string_view kListKeyInvalid =
+    "lumgame.lcf内GameSet项UpdateListKey配置错误,不是Base64编码的Ed25519公钥.";
+inline constexpr std::string_view kListKeyUnreadable =
+    "读取lumgame.lcf失败,无法确认更新文件的签名公钥.";
+inline constexpr std::string_view kSignatureMissing = "更新URL(%s)文件的签名文件%s不存在.";
+inline constexpr std::string_view kSignatureUnreadable = "更新URL(%s)文件的签名文件%s格式错误.";
+inline constexpr std::string_view kSignatureMismatch =
+    "更新URL(%s)文件签名验证失败,文件可能已被篡改.";
 
 // The commands of update lists.
 inline constexpr std::string_view kDeleteFailed = "删除%s失败.";

@@ -139,12 +139,11 @@ int UpdateWorkerThread(const std::shared_ptr<sUpdateStruct>& record) {
     if (record->nListIndex >= 0) {
         record->bInstalling = false;
     }
-    std::string listPath;
-    std::string listUrl;
-    if (!FetchUpdateList(*record, listPath, listUrl)) {
+    FetchedUpdateList fetched;
+    if (!FetchUpdateList(*record, fetched)) {
         return -1;
     }
-    const CheckedUpdateList list = CheckUpdateList(listPath, listUrl, *record);
+    const CheckedUpdateList list = CheckUpdateList(fetched, *record);
     if (list.result != UpdateListResult::Ok) {
         return -1;
     }
@@ -170,13 +169,15 @@ int executeEntry(const UpdateListEntry& entry, sUpdateStruct& record) {
         if (!installPath(entry.destfile)) {
             return -1;
         }
-        DownloadJob job{&record, entry.srcfile, entry.destfile, {}};
-        std::thread download([&job] { DownloadEntryThread(job); });
+        DownloadJob job{&record, entry.srcfile, entry.destfile, entry.expectedBody(), {}};
+        int result = -1;
+        std::thread download([&job, &result] { result = DownloadEntryThread(job); });
         download.join();
-        // The download's own result is not looked at: a failed download has shown
-        // its message and the list goes on. A cancelled one has removed its
-        // partial file and left the file that was there before.
-        if (stopRequested(record)) {
+        // Other failures have shown their message and the list goes on, as it
+        // always did; bytes that are not the file the list describes stop it, or
+        // later entries would unpack or run them. A cancelled download has removed
+        // its partial file and left the file that was there before.
+        if (result == kContentMismatch || stopRequested(record)) {
             return -1;
         }
     }
@@ -188,11 +189,10 @@ int DownloadEntryThread(DownloadJob& job) {
     const bool showOnList = source.find(".rar") != std::string::npos ||
                             source.find(".zip") != std::string::npos ||
                             source.find(".exe") != std::string::npos;
-    const int result = showOnList ? InternetGetFileShowOnList(job.srcfile, job.destfile.c_str(),
-                                                              job.localPath, job.record)
-                                  : InternetGetFileOnly(job.srcfile, job.destfile.c_str(),
-                                                        job.localPath, job.record);
-    return result == 0 ? 0 : -1;
+    const int result = downloadListedFile(
+        job.srcfile, job.destfile.c_str(), job.localPath, job.record,
+        showOnList ? DownloadReporting::Row : DownloadReporting::None, job.expected);
+    return result == 0 || result == kContentMismatch ? result : -1;
 }
 
 int UnzipCallThread(UnpackJob& job) {

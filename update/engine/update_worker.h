@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "expected_body.h"
 #include "task_result.h"
 
 namespace update {
@@ -33,11 +34,14 @@ struct DownloadJob {
     sUpdateStruct* record;
     std::string srcfile;
     std::string destfile;
+    ExpectedBody expected; // the entry's "size" and "sha256"
     std::string localPath; // receives the downloaded file's path
 };
 
-// Downloads one entry's file into Update's directory, reporting to its row when
-// it is an archive or a program. 0 when the download returned 0, else -1.
+// Downloads one entry's file into Update's directory (downloadListedFile),
+// reporting to its row when it is an archive or a program. 0 when the download
+// returned 0, kContentMismatch when the bytes were not the file the list
+// describes, else -1.
 int DownloadEntryThread(DownloadJob& job);
 
 // A function of the unpacking library, called with the archive's path.

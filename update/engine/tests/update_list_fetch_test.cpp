@@ -119,8 +119,7 @@ std::string notExist(const std::string& url) {
 // fails can be seen to leave them alone.
 struct FetchRun {
     bool fetched = false;
-    std::string listPath = "untouched";
-    std::string listUrl = "untouched";
+    update::FetchedUpdateList list{"untouched", "untouched", false};
     std::vector<ShownMessage> shown;
 };
 
@@ -130,7 +129,7 @@ FetchRun fetchList(const std::string& indexUrl, const std::string& version = {})
     update::setWireText(task.g_url, indexUrl);
     update::setWireText(task.g_ver, version);
     FetchRun run;
-    run.fetched = update::FetchUpdateList(task, run.listPath, run.listUrl);
+    run.fetched = update::FetchUpdateList(task, run.list);
     run.shown = presenter.shown();
     return run;
 }
@@ -167,29 +166,18 @@ TEST_P(UpdateListFetchTest, FetchesTheListTheIndexNamesForTheVersion) {
         EXPECT_FALSE(run.fetched);
         EXPECT_EQ(run.shown, std::vector<ShownMessage>{
                                  notice("更新URL(" + indexUrl + ")文件内other项配置错误.")});
-        EXPECT_EQ(run.listPath, "untouched");
-        EXPECT_EQ(run.listUrl, "untouched");
+        EXPECT_EQ(run.list.url, "untouched");
+        EXPECT_EQ(run.list.bytes, "untouched");
         return;
     }
     ASSERT_TRUE(run.fetched);
     EXPECT_TRUE(run.shown.empty());
-    EXPECT_EQ(run.listUrl, url(c.listName));
-    EXPECT_EQ(readFile(run.listPath), readFile(m_webRoot.path() / c.listName));
-    // The index, read already, is gone; the list is a temporary file "kiv…" until
-    // it has been read too. Such files once piled up in /tmp for ever.
-    const auto temporaryFiles = [this] {
-        std::vector<std::string> names;
-        for (const auto& file : fs::directory_iterator(m_temporaryDirectory.path())) {
-            names.push_back(file.path().filename().string());
-        }
-        return names;
-    };
-    ASSERT_EQ(temporaryFiles(), std::vector<std::string>{fs::path(run.listPath).filename()});
-    EXPECT_TRUE(fs::path(run.listPath).filename().string().starts_with("kiv"));
-    EXPECT_EQ(fs::path(run.listPath).parent_path(), m_temporaryDirectory.path());
-    update::sUpdateStruct task;
-    update::CheckUpdateList(run.listPath, run.listUrl, task);
-    EXPECT_TRUE(temporaryFiles().empty());
+    EXPECT_EQ(run.list.url, url(c.listName));
+    EXPECT_EQ(run.list.bytes, readFile(m_webRoot.path() / c.listName));
+    EXPECT_FALSE(run.list.verified);
+    // The index and the list went through temporary files "kiv…", read once and
+    // removed at once. Such files once piled up in /tmp for ever.
+    EXPECT_TRUE(fs::is_empty(m_temporaryDirectory.path()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -307,14 +295,13 @@ TEST_P(UpdateListStopTest, AStoppedFetchEndsSoonWithoutAMessage) {
     RecordingPresenter presenter;
     update::sUpdateStruct task;
     update::setWireText(task.g_url, indexUrl);
-    std::string listPath = "untouched";
-    std::string listUrl;
+    update::FetchedUpdateList list{"untouched", {}, false};
     DelayedStop stop(task, c.global);
-    EXPECT_FALSE(update::FetchUpdateList(task, listPath, listUrl));
+    EXPECT_FALSE(update::FetchUpdateList(task, list));
     // About 0.1 s; the margin is for a busy machine.
     EXPECT_LT(stop.sinceStop(), std::chrono::seconds(3));
     EXPECT_TRUE(presenter.shown().empty());
-    EXPECT_EQ(listPath, "untouched");
+    EXPECT_EQ(list.url, "untouched");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UpdateListStopTest,
@@ -331,12 +318,11 @@ TEST_F(UpdateListServerTest, AStoppedLastSourceCheckIsCancelled) {
     const std::string listUrl =
         publish("list.ini", "[list0]\naction=2\nsrcfile=" + m_server->url("/silent") +
                                 "\ndestfile=g.zip\n[list1]\naction=0\n");
-    const fs::path listPath = m_temporaryDirectory.path() / "list.ini";
-    fs::copy_file(m_webRoot.path() / "list.ini", listPath);
     RecordingPresenter presenter;
     update::sUpdateStruct task;
     DelayedStop stop(task, false);
-    const CheckedUpdateList checked = update::CheckUpdateList(listPath, listUrl, task);
+    const CheckedUpdateList checked =
+        update::CheckUpdateList({listUrl, readFile(m_webRoot.path() / "list.ini"), false}, task);
     EXPECT_LT(stop.sinceStop(), std::chrono::seconds(3));
     EXPECT_EQ(checked.result, UpdateListResult::Cancelled);
     EXPECT_TRUE(presenter.shown().empty());
@@ -375,14 +361,13 @@ TEST_P(UpdateListExistenceTest, TestsOnlyTheLastSourceBeforeTheTerminator) {
         return text;
     };
     const std::string listUrl = publish("list.ini", withBase(c.list));
-    std::string listPath;
-    std::string fetchedUrl;
+    update::FetchedUpdateList list;
     RecordingPresenter presenter;
     update::sUpdateStruct task;
     update::setWireText(task.g_url, publish("index.ini", "[config]\nother=" + listUrl + "\n"));
-    ASSERT_TRUE(update::FetchUpdateList(task, listPath, fetchedUrl));
+    ASSERT_TRUE(update::FetchUpdateList(task, list));
 
-    const CheckedUpdateList checked = update::CheckUpdateList(listPath, fetchedUrl, task);
+    const CheckedUpdateList checked = update::CheckUpdateList(list, task);
     if (c.missing == nullptr) {
         EXPECT_EQ(checked.result, UpdateListResult::Ok);
         EXPECT_TRUE(presenter.shown().empty());
