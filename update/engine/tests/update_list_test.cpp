@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "platform/text_codec.h"
 #include "update/engine/process_state.h"
 #include "update/engine/profile_file.h"
+#include "update/engine/sha256.h"
 #include "update/engine/task_record.h"
 #include "update/engine/tests/recording_presenter.h"
 
@@ -58,6 +60,30 @@ std::string entry(int n, const std::string& action, const std::string& srcfile =
     }
     return section;
 }
+
+// The keys "size" and "sha256" that follow an entry's section.
+std::string sizeKey(const std::string& value) {
+    return "size=" + value + "\r\n";
+}
+std::string sha256Key(const std::string& value) {
+    return "sha256=" + value + "\r\n";
+}
+
+std::string badKey(int entry, const std::string& key, const std::string& what) {
+    return "解析更新列表文件错误,list" + std::to_string(entry) + "的" + key + "项不是" + what + ".";
+}
+std::string badSize(int entry) {
+    return badKey(entry, "size", "十进制的字节数");
+}
+std::string badSha256(int entry) {
+    return badKey(entry, "sha256", "64位小写十六进制数");
+}
+std::string keyWithoutDownload(int entry, const std::string& key) {
+    return "解析更新列表文件错误,list" + std::to_string(entry) + "不下载文件,不能有" + key + "项.";
+}
+
+// SHA-256 of "abc".
+const std::string kDigest = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 
 std::string terminator(int n) {
     return entry(n, "0");
@@ -224,6 +250,100 @@ INSTANTIATE_TEST_SUITE_P(
                        UpdateListResult::Refused,
                        {error(tooLong(0, "destfile", 259))},
                        0},
+        ValidationCase{"SizeAndSha256OnADownload",
+                       entry(0, "2", kArchiveUrl, "a.zip") + sizeKey("3") + sha256Key(kDigest) +
+                           entry(1, "3", kArchiveUrl, "b.zip", "DEC") + sizeKey("0") +
+                           entry(2, "6", kArchiveUrl, "c.zip") + sizeKey("18446744073709551615") +
+                           terminator(3),
+                       UpdateListResult::Ok,
+                       {},
+                       3},
+        ValidationCase{"SizeBeyondSixtyFourBits",
+                       entry(0, "2", kArchiveUrl, "a.zip") + sizeKey("18446744073709551616") +
+                           terminator(1),
+                       UpdateListResult::Refused,
+                       {error(badSize(0))},
+                       0},
+        ValidationCase{"SizeNegative",
+                       entry(0, "2", kArchiveUrl, "a.zip") + sizeKey("-1") + terminator(1),
+                       UpdateListResult::Refused,
+                       {error(badSize(0))},
+                       0},
+        ValidationCase{"SizeWithSign",
+                       entry(0, "2", kArchiveUrl, "a.zip") + sizeKey("+3") + terminator(1),
+                       UpdateListResult::Refused,
+                       {error(badSize(0))},
+                       0},
+        ValidationCase{"SizeInHex",
+                       entry(0, "2", kArchiveUrl, "a.zip") + sizeKey("0x10") + terminator(1),
+                       UpdateListResult::Refused,
+                       {error(badSize(0))},
+                       0},
+        ValidationCase{"SizeWithUnit",
+                       entry(0, "2", kArchiveUrl, "a.zip") + sizeKey("3 KB") + terminator(1),
+                       UpdateListResult::Refused,
+                       {error(badSize(0))},
+                       0},
+        ValidationCase{"SizeWithFraction",
+                       entry(0, "2", kArchiveUrl, "a.zip") + sizeKey("1.5") + terminator(1),
+                       UpdateListResult::Refused,
+                       {error(badSize(0))},
+                       0},
+        // An empty value would otherwise check nothing while its author thinks it does.
+        ValidationCase{"SizeEmpty",
+                       entry(0, "2", kArchiveUrl, "a.zip") + sizeKey("") + terminator(1),
+                       UpdateListResult::Refused,
+                       {error(badSize(0))},
+                       0},
+        ValidationCase{
+            "Sha256UpperCase",
+            entry(0, "2", kArchiveUrl, "a.zip") +
+                sha256Key("BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD") +
+                terminator(1),
+            UpdateListResult::Refused,
+            {error(badSha256(0))},
+            0},
+        ValidationCase{"Sha256TooShort",
+                       entry(0, "2", kArchiveUrl, "a.zip") + sha256Key(kDigest.substr(1)) +
+                           terminator(1),
+                       UpdateListResult::Refused,
+                       {error(badSha256(0))},
+                       0},
+        ValidationCase{"Sha256TooLong",
+                       entry(0, "2", kArchiveUrl, "a.zip") + sha256Key(kDigest + "0") +
+                           terminator(1),
+                       UpdateListResult::Refused,
+                       {error(badSha256(0))},
+                       0},
+        ValidationCase{"Sha256NotHex",
+                       entry(0, "2", kArchiveUrl, "a.zip") + sha256Key("g" + kDigest.substr(1)) +
+                           terminator(1),
+                       UpdateListResult::Refused,
+                       {error(badSha256(0))},
+                       0},
+        ValidationCase{"Sha256Empty",
+                       entry(0, "2", kArchiveUrl, "a.zip") + sha256Key("") + terminator(1),
+                       UpdateListResult::Refused,
+                       {error(badSha256(0))},
+                       0},
+        ValidationCase{"LaterEntryWithBadSha256",
+                       entry(0, "2", kArchiveUrl, "a.zip") + sha256Key(kDigest) +
+                           entry(1, "2", kArchiveUrl, "b.zip") + sizeKey("3") + sha256Key("abc") +
+                           terminator(2),
+                       UpdateListResult::Refused,
+                       {error(badSha256(1))},
+                       1},
+        // The archive a DEC entry unpacks is checked where it is downloaded, not here.
+        ValidationCase{"Sha256OnACommand",
+                       entry(0, "1", "", "a.zip", "DEC") + sha256Key(kDigest) + terminator(1),
+                       UpdateListResult::Refused,
+                       {error(keyWithoutDownload(0, "sha256"))},
+                       0},
+        ValidationCase{"SizeOnAnEntryWithoutMeaningfulBits",
+                       entry(0, "4") + sizeKey("3") + terminator(1),
+                       UpdateListResult::Refused,
+                       {error(keyWithoutDownload(0, "size"))},
+                       0},
         ValidationCase{"CmdTooLong",
                        entry(0, "1", "", "a", std::string(260, 'c')) + terminator(1),
                        UpdateListResult::Refused,
@@ -250,6 +370,31 @@ TEST(UpdateListEntriesTest, EntriesCarryTheListsTextsInUtf8) {
     EXPECT_TRUE(unpack.runsCommand());
     EXPECT_FALSE(unpack.downloads());
     EXPECT_EQ(unpack.cmd, "DEC");
+}
+
+TEST(UpdateListEntriesTest, EntriesCarryTheirSizeAndDigest) {
+    RecordingPresenter presenter;
+    const CheckedUpdateList checked =
+        validate(entry(0, "2", kArchiveUrl, "a.zip") + sizeKey("1048576") + sha256Key(kDigest) +
+                 entry(1, "2", kArchiveUrl, "b.zip") + sha256Key("\"" + kDigest + "\"") +
+                 entry(2, "2", kArchiveUrl, "c.zip") + sizeKey("0") +
+                 entry(3, "2", kArchiveUrl, "d.zip") + terminator(4));
+    ASSERT_EQ(checked.result, UpdateListResult::Ok);
+    ASSERT_EQ(checked.entries.size(), 4u);
+    const auto& [all, quoted, sizeOnly, neither] =
+        std::tie(checked.entries[0], checked.entries[1], checked.entries[2], checked.entries[3]);
+    EXPECT_EQ(all.size, 1048576u);
+    ASSERT_TRUE(all.sha256);
+    EXPECT_EQ(update::toHex(*all.sha256), kDigest);
+    EXPECT_EQ(all.expectedBody().size, all.size);
+    EXPECT_EQ(all.expectedBody().sha256, all.sha256);
+    // Quotes around a value are the list format's, as for every other key.
+    EXPECT_FALSE(quoted.size);
+    ASSERT_TRUE(quoted.sha256);
+    EXPECT_EQ(update::toHex(*quoted.sha256), kDigest);
+    EXPECT_EQ(sizeOnly.size, 0u);
+    EXPECT_FALSE(sizeOnly.sha256);
+    EXPECT_TRUE(neither.expectedBody().empty());
 }
 
 class UpdateListStopTest : public ::testing::Test {
