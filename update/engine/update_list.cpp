@@ -75,10 +75,10 @@ bool readExpectedBody(const ProfileFile& list, const std::string& section, Updat
         return false;
     };
     if (!entry.downloads()) {
-        if (size != kMissing) {
-            return refuse(messages::kEntryKeyWithoutDownload, "size");
+        if (size != kMissing || sha256 != kMissing) {
+            return refuse(messages::kEntryKeyWithoutDownload, size != kMissing ? "size" : "sha256");
         }
-        return sha256 == kMissing || refuse(messages::kEntryKeyWithoutDownload, "sha256");
+        return true;
     }
     if (size != kMissing) {
         entry.size = byteCount(size);
@@ -116,13 +116,11 @@ CheckedUpdateList ValidateUpdateList(const ProfileFile& list, const std::string&
             checked.result = UpdateListResult::Refused;
             return checked;
         }
-        UpdateListEntry entry{i,
-                              action,
-                              list.text(section, "srcfile"),
-                              list.text(section, "destfile"),
-                              list.text(section, "cmd"),
-                              {},
-                              {}};
+        UpdateListEntry entry{.number = i,
+                              .action = action,
+                              .srcfile = list.text(section, "srcfile"),
+                              .destfile = list.text(section, "destfile"),
+                              .cmd = list.text(section, "cmd")};
         if (refuseEntry(entry) || !readExpectedBody(list, section, entry)) {
             checked.result = UpdateListResult::Refused;
             return checked;

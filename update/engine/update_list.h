@@ -23,8 +23,8 @@ struct UpdateListEntry {
     std::string cmd;      // DEL, MOVE, COPY, REN, CRE, EXEC or DEC, compared with case
     // Optional keys of downloads only, which lists for Windows builds never held:
     // what the downloaded file must be before it replaces the old one.
-    std::optional<std::uint64_t> size;  // "size": a decimal byte count
-    std::optional<Sha256Digest> sha256; // "sha256": 64 lower-case hex digits
+    std::optional<std::uint64_t> size = std::nullopt;  // "size": a decimal byte count
+    std::optional<Sha256Digest> sha256 = std::nullopt; // "sha256": 64 lower-case hex digits
 
     // Other bits of `action` carry no meaning (6 acts as 2).
     bool runsCommand() const { return (action & 1) != 0; }
@@ -77,10 +77,10 @@ bool FetchUpdateList(sUpdateStruct& task, FetchedUpdateList& list);
 // The validation pass run before any entry of a list is executed: reads list0,
 // list1, ... up to the entry whose action is 0, and refuses, with its message,
 // a missing entry or action, an entry whose bits lack the texts they need, a
-// text longer than its limit, a "size" or "sha256" that is not written as its
-// comment above says, and either key on an entry that downloads nothing (its
-// author expects a check that would never happen). Polls g_bStop and the task's bCancel before each
-// entry. Shows messages on the calling thread.
+// text longer than its limit, a "size" or "sha256" not written as UpdateListEntry
+// says, and either key on an entry that downloads nothing (its author expects a
+// check that would never happen). Polls g_bStop and the task's bCancel before
+// each entry. Shows messages on the calling thread.
 CheckedUpdateList ValidateUpdateList(const ProfileFile& list, const std::string& listUrl,
                                      const sUpdateStruct& task);
 

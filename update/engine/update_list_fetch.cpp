@@ -3,6 +3,7 @@
 // source.
 #include "update_list.h"
 
+#include <filesystem>
 #include <optional>
 #include <system_error>
 
