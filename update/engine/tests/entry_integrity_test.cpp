@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 using namespace update;
 using ::platform::testing::readFile;
 using ::platform::testing::writeFile;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using update::worker_testing::UpdateWorkerTest;
 
@@ -76,10 +77,13 @@ TEST_F(UpdateWorkerTest, AnEntrysSizeAndDigestDecideWhetherItsFileIsInstalled) {
             EXPECT_EQ(readFile(m_install / c.file), fresh);
             EXPECT_TRUE(fs::is_directory(m_install / "after"));
         } else {
-            // The download tells what was wrong; the entries after it do not run.
+            // The download tells what was wrong ("...与更新列表不符..."), naming
+            // the URL; the entries after it do not run.
             EXPECT_EQ(result, -1);
             ASSERT_EQ(presenter.shown().size(), 1u);
             EXPECT_EQ(presenter.shown()[0].caption, "错误");
+            EXPECT_THAT(presenter.shown()[0].text, HasSubstr("与更新列表不符"));
+            EXPECT_THAT(presenter.shown()[0].text, HasSubstr(url(std::string("/") + c.file)));
             EXPECT_EQ(readFile(m_install / c.file), old);
             EXPECT_FALSE(fs::exists(m_install / "after"));
         }
