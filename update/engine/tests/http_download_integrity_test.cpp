@@ -137,5 +137,18 @@ TEST_F(DownloadTest, DigestOfAResumedDownloadCoversTheKeptBytes) {
     }
 }
 
+// A file that changed between two tries is hashed from its new first byte on:
+// the bytes of the old one are forgotten with the file they were in.
+TEST_F(DownloadTest, DigestOfAFileThatChangedBetweenTriesCoversOnlyTheNewOne) {
+    const std::string changed = pattern(400001).substr(1); // the route's second version
+    const std::string path = "/resumable/400000/120000?changed=1";
+    EXPECT_EQ(downloadListedFile(faultUrl(path), "a.bin", m_localPath, &m_record,
+                                 DownloadReporting::None, ExpectedBody{400000, digestOf(changed)}),
+              0);
+    EXPECT_EQ(readFile(appFolder() / "a.bin"), changed);
+    EXPECT_EQ(faultRequests().size(), 2u);
+    EXPECT_TRUE(shown().empty());
+}
+
 } // namespace
 } // namespace update::download_testing
