@@ -24,9 +24,10 @@ enum class WriteResult {
 
 // The local side of one download: where its bytes are written while it runs and
 // how they become the file the caller asked for. Whatever does not end in
-// commit() (a failure, a cancellation, a refusal) is removed again when the
-// target is destroyed, so a download never leaves a partial file behind and
-// never harms the file it was to replace. Used by one thread.
+// commit() or keep() (a failure, a cancellation, a refusal) is removed again
+// when the target is destroyed, so a download leaves no partial file behind but
+// one it keeps on purpose, and never harms the file it was to replace. Used by
+// one thread.
 class DownloadTarget {
 public:
     // A download that replaces the file at `destination` (a full path). The
@@ -82,7 +83,8 @@ public:
     // continue it.
     static void discardKept(const std::string& destination);
 
-    // The response starts over from the first byte: empties the file.
+    // The response starts over from the first byte: empties the file. False
+    // with errno set.
     bool restart();
 
     // Bytes in the file: those written, and those of an adopted kept file.
@@ -91,6 +93,7 @@ public:
     // The open file, for reading back what was written; -1 before open().
     int fd() const { return m_fd; }
 
+    // A file without a local name (newTemporaryFile), written where it stays.
     bool temporary() const { return m_inPlace; }
 
     // Appends `length` bytes after open(). Asks the file system for its free
