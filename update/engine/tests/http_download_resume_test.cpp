@@ -121,6 +121,14 @@ INSTANTIATE_TEST_SUITE_P(
                          {get("/resumable/400000/120000?changed=1"),
                           get("/resumable/400000/120000?changed=1", from(120000), "\"v1\"")},
                          shiftedPattern(kTotal, 1)},
+        // A part other than the one asked for is not appended: the next request
+        // asks for the whole file.
+        InterruptionCase{"PartFromAnotherOffset",
+                         "/resumable/400000/120000?skew=7",
+                         {get("/resumable/400000/120000?skew=7"),
+                          get("/resumable/400000/120000?skew=7", from(120000), "\"v1\""),
+                          get("/resumable/400000/120000?skew=7")},
+                         pattern(kTotal)},
         // Without a way to resume, every try asks for the whole file.
         InterruptionCase{
             "ServerWithoutRanges",

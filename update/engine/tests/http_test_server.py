@@ -31,7 +31,8 @@ bytes  i % 251  for i = 0, 1, ... unless said otherwise):
                             lastmod=1  Last-Modified instead of an ETag; ranges=0  no
                             Accept-Ranges, Range ignored; changed=1  after the first
                             close the file changes (ETag "TAG-2", bytes (i + 1) % 251);
-                            stall=1  stays silent at AT instead of closing
+                            stall=1  stays silent at AT instead of closing; skew=K
+                            answers a Range with the part from K bytes later
   /unavailable/TIMES/TOTAL  status 503 TIMES times, then TOTAL pattern bytes
   anything else             the file under ROOT (GET and HEAD), or 404
 """
@@ -214,7 +215,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         asked = re.fullmatch(r"bytes=(\d+)-", self.headers.get("Range", ""))
         if_range = self.headers.get("If-Range")
         if ranges and asked and if_range in (None, validator[1]):
-            start = int(asked.group(1))
+            start = int(asked.group(1)) + int(query.get("skew", ["0"])[0])
             if start >= total:
                 self.send_head_with(416, 0, extra=extra + [("Content-Range", "bytes */%d" % total)])
                 return
