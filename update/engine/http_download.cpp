@@ -430,8 +430,16 @@ int transferWithRetries(DownloadState& state, bool traceSteps) {
         if (attempt == Attempt::Done) {
             return 0;
         }
-        if (attempt == Attempt::RangeRefused && state.restartTarget()) {
-            continue; // asks for the whole file now, which cannot be refused so
+        if (attempt == Attempt::RangeRefused) {
+            if (state.restartTarget()) {
+                continue; // asks for the whole file now, which cannot be refused so
+            }
+            const int error = errno;
+            state.record.nRetry = 0;
+            state.hasher.reset(); // before its file goes
+            state.target.discard();
+            reportWriteFileError(state.target.path(), std::strerror(error));
+            return -1;
         }
         if (attempt == Attempt::Retryable && retry < retries) {
             state.record.nRetry = ++retry;
