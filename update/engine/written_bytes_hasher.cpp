@@ -8,9 +8,10 @@
 namespace update {
 namespace {
 
-// Read back in pieces of this size: large enough that a read costs little beside
-// hashing it, small enough to stay in the processor's cache.
-constexpr std::size_t kReadSize = 256 * 1024;
+// Read back in pieces of this size, and only once a whole piece is written (or
+// the end is): curl hands over bodies in pieces of a few kilobytes, and waking
+// the thread for each cost more than the hashing itself.
+constexpr std::size_t kReadSize = 1024 * 1024;
 
 } // namespace
 
@@ -28,11 +29,15 @@ WrittenBytesHasher::~WrittenBytesHasher() {
 }
 
 void WrittenBytesHasher::written(std::uint64_t end) {
+    bool pieceReady = false;
     {
         std::lock_guard lock(m_mutex);
         m_end = end;
+        pieceReady = m_end - m_hashed >= kReadSize;
     }
-    m_changed.notify_all();
+    if (pieceReady) {
+        m_changed.notify_all();
+    }
 }
 
 void WrittenBytesHasher::restart() {
@@ -46,8 +51,10 @@ void WrittenBytesHasher::restart() {
 std::optional<Sha256Digest> WrittenBytesHasher::finish(std::uint64_t end) {
     std::unique_lock lock(m_mutex);
     m_end = end;
+    m_finishing = true;
     m_changed.notify_all();
     m_changed.wait(lock, [this] { return m_readFailed || (m_hashed >= m_end && !m_restart); });
+    m_finishing = false;
     if (m_readFailed) {
         return std::nullopt;
     }
@@ -59,8 +66,11 @@ void WrittenBytesHasher::run() {
     std::vector<char> buffer(kReadSize);
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_changed.wait(
-            lock, [this] { return m_stop || m_restart || (!m_readFailed && m_hashed < m_end); });
+        m_changed.wait(lock, [this] {
+            const std::uint64_t ready = m_end - m_hashed;
+            return m_stop || m_restart ||
+                   (!m_readFailed && (ready >= kReadSize || (m_finishing && ready > 0)));
+        });
         if (m_stop) {
             return;
         }

@@ -46,6 +46,7 @@ private:
     std::uint64_t m_end = 0;
     std::uint64_t m_hashed = 0;
     bool m_restart = false;
+    bool m_finishing = false; // finish() waits: the last, partial piece is due
     bool m_readFailed = false;
     bool m_stop = false;
     std::thread m_thread;
