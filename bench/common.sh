@@ -33,13 +33,18 @@ free_port() {
 # bench_nginx FILE...: serves $work/www with nginx on a free loopback port, stopped
 # at exit; sets $base to "http://127.0.0.1:PORT". Returns once FILE (a path below
 # the root) is served, and has read each FILE once, so that the page cache holds it.
+# With $nginx_limit_rate set (nginx's limit_rate, e.g. 125m) each answer is sent
+# at most that fast, as over a line of that speed.
 bench_nginx() {
-  local file
+  local file prefix
   base=http://127.0.0.1:$(free_port)
-  mkdir -p "$work/nginx"
-  sed -e "s|@PREFIX@|$work/nginx|g" -e "s|@ROOT@|$work/www|g" -e "s|@PORT@|${base##*:}|g" \
-    "$(dirname "${BASH_SOURCE[0]}")/../update/engine/tests/nginx_test.conf.in" >"$work/nginx/nginx.conf"
-  bench_background /usr/sbin/nginx -p "$work/nginx" -c "$work/nginx/nginx.conf"
+  # One folder per server: a script may start more than one.
+  prefix=$work/nginx-${base##*:}
+  mkdir -p "$prefix"
+  sed -e "s|@PREFIX@|$prefix|g" -e "s|@ROOT@|$work/www|g" -e "s|@PORT@|${base##*:}|g" \
+    -e "s|tcp_nopush on;|tcp_nopush on;\n    limit_rate ${nginx_limit_rate:-0};|" \
+    "$(dirname "${BASH_SOURCE[0]}")/../update/engine/tests/nginx_test.conf.in" >"$prefix/nginx.conf"
+  bench_background /usr/sbin/nginx -p "$prefix" -c "$prefix/nginx.conf"
   for _ in $(seq 100); do
     curl -sfI "$base/$1" -o /dev/null && break
     sleep 0.05

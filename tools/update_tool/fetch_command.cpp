@@ -11,6 +11,9 @@
 #include "commands.h"
 #include "platform/termination_signals.h"
 #include "progress_printer.h"
+#include "update/engine/download_retries.h"
+#include "update/engine/download_target.h"
+#include "update/engine/expected_body.h"
 #include "update/engine/http_download.h"
 #include "update/engine/process_state.h"
 #include "update/engine/task_record.h"
@@ -22,7 +25,22 @@ namespace {
 struct FetchArguments {
     std::string url;
     std::string file;
+    bool resume = false;
+    std::string sha256; // empty: any body
+    double retryWaitSeconds = 1.0;
 };
+
+// The waits before the retries: the engine's 1, 4 and 16 s scaled so that the
+// first is `seconds`.
+update::DownloadRetryDelays retryDelays(double seconds) {
+    update::DownloadRetryDelays delays;
+    const double scale = seconds / std::chrono::duration<double>(delays.before.front()).count();
+    for (std::chrono::milliseconds& delay : delays.before) {
+        delay = std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(
+            static_cast<double>(delay.count()) * scale));
+    }
+    return delays;
+}
 
 int runFetch(const CLI::App& command, const FetchArguments& arguments) {
     namespace fs = std::filesystem;
@@ -31,10 +49,24 @@ int runFetch(const CLI::App& command, const FetchArguments& arguments) {
     if (!file.has_filename()) {
         return tool_cli::refuse(command, "'" + arguments.file + "' does not name a file");
     }
+    update::ExpectedBody expected;
+    if (!arguments.sha256.empty()) {
+        expected.sha256 = update::sha256FromHex(arguments.sha256);
+        if (!expected.sha256) {
+            return tool_cli::refuse(command, "--sha256 takes 64 lower-case hex digits");
+        }
+    }
+    if (arguments.retryWaitSeconds < 0) {
+        return tool_cli::refuse(command, "--retry-wait takes a number of seconds, 0 or more");
+    }
+    update::setDownloadRetryDelays(retryDelays(arguments.retryWaitSeconds));
     // Update's directory always exists; FILE's folder may not yet.
     std::error_code error;
     fs::create_directories(file.parent_path(), error);
     update::setAppPath(file.parent_path());
+    if (!arguments.resume) {
+        update::DownloadTarget::discardKept(file.string());
+    }
 
     update::sUpdateStruct record;
     record.nListIndex = 0;
@@ -46,8 +78,9 @@ int runFetch(const CLI::App& command, const FetchArguments& arguments) {
     printer.start();
     std::string localPath;
     const auto started = std::chrono::steady_clock::now();
-    const int result = update::InternetGetFileShowOnList(arguments.url, file.filename().c_str(),
-                                                         localPath, &record);
+    const int result =
+        update::downloadListedFile(arguments.url, file.filename().c_str(), localPath, &record,
+                                   update::DownloadReporting::Row, expected);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     printer.stop();
     if (result != 0) {
@@ -70,12 +103,24 @@ CommandWork addFetch(CLI::App& tool) {
     CLI::App* command = tool.add_subcommand("fetch", "download one file with progress");
     command->footer("Downloads into a hidden .NAME.part-XXXXXX beside FILE, renamed to FILE when\n"
                     "complete; a failed or cancelled (Ctrl-C) download leaves FILE as it was.\n"
+                    "A dropped connection, a time-out or a 5xx answer is retried 3 times (after\n"
+                    "about 1, 4 and 16 s), each try continuing where the last stopped when the\n"
+                    "server allows ranges. Bytes of a download that failed so stay beside FILE\n"
+                    "(.NAME.part-kept) for --resume; without it they are dropped.\n"
                     "Progress on standard error; the last line tells the size, the time and\n"
                     "the average speed. Exit status: 0 saved, 1 failed, 2 wrong command line.\n");
     auto arguments = std::make_shared<FetchArguments>();
     command->add_option("URL", arguments->url, "the file's address (http, https)")->required();
     command->add_option("FILE", arguments->file, "where it goes; its folder is made if missing")
         ->required();
+    command->add_flag("--resume", arguments->resume,
+                      "continue the bytes a failed fetch of URL into FILE kept");
+    command->add_option("--sha256", arguments->sha256,
+                        "the body's SHA-256 (64 lower-case hex digits); another body fails "
+                        "and leaves FILE as it was");
+    command->add_option("--retry-wait", arguments->retryWaitSeconds,
+                        "seconds before the first retry (later ones wait 4 and 16 times as "
+                        "long); default 1");
     return [command, arguments] { return runFetch(*command, *arguments); };
 }
 

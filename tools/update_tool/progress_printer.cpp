@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "update/engine/download_retries.h"
 #include "update/engine/task_record.h"
 
 namespace update_tool {
@@ -35,9 +36,14 @@ std::string progressHead(long sizeKb, float fraction, int barWidth) {
 
 } // namespace
 
-std::string progressLine(long sizeKb, float progress, double speedKbPerSecond, int barWidth) {
+std::string progressLine(long sizeKb, float progress, double speedKbPerSecond, int barWidth,
+                         RetryShown retry) {
     char speed[48];
-    std::snprintf(speed, sizeof speed, ", %.1f KB/s", speedKbPerSecond);
+    if (retry.retry > 0) {
+        std::snprintf(speed, sizeof speed, ", retry %d/%d", retry.retry, retry.retries);
+    } else {
+        std::snprintf(speed, sizeof speed, ", %.1f KB/s", speedKbPerSecond);
+    }
     return progressHead(sizeKb, std::clamp(progress, 0.0f, 1.0f), barWidth) + speed;
 }
 
@@ -94,7 +100,8 @@ void ProgressPrinter::print(bool last) const {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - m_started;
     const std::string line =
         last ? summaryLine(sizeKb, m_record.fProgress.load(), elapsed.count(), barWidth)
-             : progressLine(sizeKb, m_record.fProgress.load(), m_record.dSpeed.load(), barWidth);
+             : progressLine(sizeKb, m_record.fProgress.load(), m_record.dSpeed.load(), barWidth,
+                            {m_record.nRetry.load(), update::downloadRetryCount()});
     // On a terminal the line is redrawn in place ("\r", erase to its end).
     writeToStderr(m_live ? "\r\033[K" + line + (last ? "\n" : "") : line + "\n");
 }

@@ -13,18 +13,26 @@ struct sUpdateStruct;
 
 namespace update_tool {
 
-// One line about a task's download: its size (KB), progress and speed (KB/s).
-// With a bar of `barWidth` cells when barWidth > 0.
-std::string progressLine(long sizeKb, float progress, double speedKbPerSecond, int barWidth);
+// A download that waits for or sets up retry `retry` (> 0) of `retries`.
+struct RetryShown {
+    int retry = 0;
+    int retries = 0;
+};
+
+// One line about a task's download: its size (KB), progress and speed (KB/s),
+// or the retry it waits for instead of the speed. With a bar of `barWidth` cells
+// when barWidth > 0.
+std::string progressLine(long sizeKb, float progress, double speedKbPerSecond, int barWidth,
+                         RetryShown retry = {});
 
 // The last line about a task's download: its size (KB), progress, the time it
 // took (seconds) and the average speed over that time (KB/s).
 std::string summaryLine(long sizeKb, float progress, double seconds, int barWidth);
 
 // Shows the download of one task on standard error while it runs, the way the
-// window's download list shows its row: it reads size, speed and progress from
-// the task record on a timer of its own. On a terminal a bar is redrawn in place
-// ten times a second; otherwise a plain line is printed once per second. stop()
+// window's download list shows its row: it reads size, speed (or the retry it
+// waits for) and progress from the task record on a timer of its own. On a terminal a bar is
+// redrawn in place ten times a second; otherwise a plain line is printed once per second. stop()
 // prints the last line, with the time since start() and the average speed.
 class ProgressPrinter {
 public:

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include "platform/terminal_text.h"
-#include "progress_printer.h"
 
 namespace update_tool {
 namespace {
@@ -41,6 +40,12 @@ void TaskStatusView::SetRowProgress(int /*row*/, float progress) {
 
 void TaskStatusView::SetRowSpeed(int /*row*/, float speedKb) {
     m_speed = speedKb;
+    m_retry = {};
+    show(false);
+}
+
+void TaskStatusView::SetRowRetry(int /*row*/, int retry, int retries) {
+    m_retry = {retry, retries};
     show(false);
 }
 
@@ -50,8 +55,9 @@ void TaskStatusView::show(bool last) {
         return;
     }
     m_lastPrinted = now;
-    const std::string line = std::string(m_installing ? "installing  " : "downloading ") +
-                             progressLine(m_sizeKb, m_progress, m_speed, m_live ? kBarWidth : 0);
+    const std::string line =
+        std::string(m_installing ? "installing  " : "downloading ") +
+        progressLine(m_sizeKb, m_progress, m_speed, m_live ? kBarWidth : 0, m_retry);
     // On a terminal the line is redrawn in place ("\r", erase to its end).
     writeToStderr(m_live ? "\r" + line + "\x1b[K" + (last ? "\n" : "") : line + "\n");
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 
+#include "progress_printer.h"
 #include "update/engine/task_list_view.h"
 
 namespace update_tool {
@@ -25,6 +26,8 @@ public:
     void SetRowProgress(int row, float progress) override;
     // The last call of a refresh: the line is shown here.
     void SetRowSpeed(int row, float speedKb) override;
+    // Also the last call of a refresh, instead of SetRowSpeed.
+    void SetRowRetry(int row, int retry, int retries) override;
 
 private:
     void show(bool last);
@@ -35,6 +38,7 @@ private:
     bool m_installing = false;
     float m_progress = 0.0f;
     float m_speed = 0.0f;
+    RetryShown m_retry;
     std::chrono::steady_clock::time_point m_lastPrinted{};
 };
 

@@ -43,4 +43,16 @@ void reportSizeLimitError(const std::string& szurl, std::uint64_t limitBytes) {
         messages::fillMessage(messages::kDownloadTooLarge, {szurl, std::to_string(limitBytes)}));
 }
 
+void reportSizeMismatch(const std::string& szurl, std::uint64_t expectedBytes,
+                        const std::string& actualBytes) {
+    showError(messages::fillMessage(messages::kDownloadSizeMismatch,
+                                    {szurl, std::to_string(expectedBytes), actualBytes}));
+}
+
+void reportDigestMismatch(const std::string& szurl, const std::string& expectedHex,
+                          const std::string& actualHex) {
+    showError(
+        messages::fillMessage(messages::kDownloadDigestMismatch, {szurl, expectedHex, actualHex}));
+}
+
 } // namespace update

@@ -33,4 +33,12 @@ void reportDiskReserveError(const std::string& path);
 // its kind may hold: "文件超过大小上限,已停止下载.\n网址:%s.\n上限:%llu字节.".
 void reportSizeLimitError(const std::string& szurl, std::uint64_t limitBytes);
 
+// The body is not the file the update list describes: its size (announced, or
+// counted when it stopped or ended) is not `expectedBytes`, or its SHA-256 (hex)
+// is not `expectedHex`.
+void reportSizeMismatch(const std::string& szurl, std::uint64_t expectedBytes,
+                        const std::string& actualBytes);
+void reportDigestMismatch(const std::string& szurl, const std::string& expectedHex,
+                          const std::string& actualHex);
+
 } // namespace update

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kept_part_record.h"
 #include "platform/write_all.h"
 
 namespace update {
@@ -21,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kPartMark = ".part-";
+constexpr std::string_view kKeptName = "kept";
 constexpr int kUniqueLetters = 6;
 // Names already taken by other downloads before one is found free; with 62^6
 // names per destination only a folder that refuses every name gets this far.
@@ -65,7 +67,7 @@ int createPartFile(const fs::path& target, std::string& partPath) {
     const std::string name = target.filename().string();
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::string path = (folder / partFileName(name, uniqueLetters())).string();
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0) {
             partPath = path;
             return fd;
@@ -75,6 +77,20 @@ int createPartFile(const fs::path& target, std::string& partPath) {
         }
     }
     return -1; // errno is EEXIST
+}
+
+// The destination with its links followed: the file a download replaces, beside
+// which its part files lie.
+fs::path replacedPath(const std::string& destination) {
+    std::error_code error;
+    fs::path replaced = fs::canonical(destination, error);
+    return error ? fs::path(destination) // nothing there yet, or a link that leads nowhere
+                 : replaced;
+}
+
+std::string keptPathBeside(const fs::path& replaced) {
+    return (replaced.parent_path() / partFileName(replaced.filename().string(), kKeptName))
+        .string();
 }
 
 } // namespace
@@ -126,10 +142,7 @@ bool DownloadTarget::open() {
         return true;
     }
     std::error_code error;
-    fs::path replaced = fs::canonical(m_path, error);
-    if (error) {
-        replaced = m_path; // nothing there yet, or a link that leads nowhere
-    }
+    const fs::path replaced = replacedPath(m_path);
     struct stat old {};
     const bool exists = ::stat(replaced.c_str(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode)) {
@@ -152,9 +165,74 @@ bool DownloadTarget::open() {
     if (exists && S_ISREG(old.st_mode)) {
         ::fchmod(fd, old.st_mode & 07777); // best effort: the content matters more
     }
-    m_fd = fd;
     m_replacedPath = replaced.string();
+    setFile(fd);
+    return true;
+}
+
+void DownloadTarget::setFile(int fd) {
+    m_fd = fd;
+    m_written = 0;
     m_freeSpace.emplace(fd);
+}
+
+std::optional<std::string> DownloadTarget::adoptKept(const std::string& url) {
+    if (m_inPlace) {
+        return std::nullopt;
+    }
+    const std::string kept = keptPathBeside(replacedPath(m_path));
+    if (::access(kept.c_str(), F_OK) != 0 || !open() ||
+        ::rename(kept.c_str(), m_partPath.c_str()) != 0) {
+        return std::nullopt; // none, or another download claimed it first
+    }
+    // The descriptor open() made is that of the file the rename replaced.
+    const int fd = ::open(m_partPath.c_str(), O_RDWR | O_CLOEXEC);
+    struct stat adopted {};
+    if (fd < 0 || ::fstat(fd, &adopted) != 0) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        discard();
+        return std::nullopt;
+    }
+    ::close(std::exchange(m_fd, -1));
+    setFile(fd);
+    const std::optional<KeptPartRecord> record =
+        readKeptPartRecord(fd, static_cast<std::uint64_t>(adopted.st_size));
+    if (!record || record->url != url || record->validator.empty() ||
+        ::ftruncate(fd, static_cast<off_t>(record->bodySize)) != 0 ||
+        ::lseek(fd, static_cast<off_t>(record->bodySize), SEEK_SET) < 0) {
+        restart();
+        return std::nullopt;
+    }
+    m_written = record->bodySize;
+    return record->validator;
+}
+
+void DownloadTarget::keep(const std::string& url, const std::string& validator) {
+    if (m_inPlace || m_fd < 0) {
+        discard();
+        return;
+    }
+    const std::string trailer = keptPartTrailer(url, validator);
+    const bool closed = platform::writeAll(m_fd, trailer.data(), trailer.size()) &&
+                        (::close(std::exchange(m_fd, -1)) == 0 || errno == EINTR);
+    if (!closed || ::rename(m_partPath.c_str(), keptPathBeside(m_replacedPath).c_str()) != 0) {
+        discard();
+        return;
+    }
+    m_partPath.clear();
+}
+
+void DownloadTarget::discardKept(const std::string& destination) {
+    ::unlink(keptPathBeside(replacedPath(destination)).c_str());
+}
+
+bool DownloadTarget::restart() {
+    if (::ftruncate(m_fd, 0) != 0 || ::lseek(m_fd, 0, SEEK_SET) < 0) {
+        return false;
+    }
+    m_written = 0;
     return true;
 }
 

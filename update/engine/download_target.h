@@ -24,9 +24,10 @@ enum class WriteResult {
 
 // The local side of one download: where its bytes are written while it runs and
 // how they become the file the caller asked for. Whatever does not end in
-// commit() (a failure, a cancellation, a refusal) is removed again when the
-// target is destroyed, so a download never leaves a partial file behind and
-// never harms the file it was to replace. Used by one thread.
+// commit() or keep() (a failure, a cancellation, a refusal) is removed again
+// when the target is destroyed, so a download leaves no partial file behind but
+// one it keeps on purpose, and never harms the file it was to replace. Used by
+// one thread.
 class DownloadTarget {
 public:
     // A download that replaces the file at `destination` (a full path). The
@@ -64,6 +65,37 @@ public:
     // bits are kept. False with errno set.
     bool open();
 
+    // The download continues a kept file (see keep()), when one of `url` lies
+    // beside the destination: claims it (one rename, so no other download can
+    // write it too), opens it in place of a new file and returns the validator it
+    // was kept with; size() then counts its bytes. nullopt, with a new empty file
+    // open or nothing made, when there is none for `url`. A kept file for another
+    // URL is emptied.
+    std::optional<std::string> adoptKept(const std::string& url);
+
+    // The body stopped part-way and the server can send the rest: closes the file
+    // and leaves it beside the destination, hidden, as ".NAME.part-kept" with
+    // `url` and `validator`, for adoptKept() of a later download. A destination's
+    // file only; anything else is discarded.
+    void keep(const std::string& url, const std::string& validator);
+
+    // Removes the kept file of `destination`, if any: a download that must not
+    // continue it.
+    static void discardKept(const std::string& destination);
+
+    // The response starts over from the first byte: empties the file. False
+    // with errno set.
+    bool restart();
+
+    // Bytes in the file: those written, and those of an adopted kept file.
+    std::uint64_t size() const { return m_written; }
+
+    // The open file, for reading back what was written; -1 before open().
+    int fd() const { return m_fd; }
+
+    // A file without a local name (newTemporaryFile), written where it stays.
+    bool temporary() const { return m_inPlace; }
+
     // Appends `length` bytes after open(). Asks the file system for its free
     // space only every few megabytes (platform::FreeSpaceGuard).
     WriteResult write(const char* data, std::size_t length);
@@ -81,6 +113,7 @@ public:
 
 private:
     DownloadTarget(std::string path, int fd);
+    void setFile(int fd);
 
     std::string m_path;         // the destination, or the temporary file
     std::string m_replacedPath; // the destination with its links followed, once open

@@ -16,14 +16,26 @@ struct sUpdateStruct;
 //
 // A named file is replaced only by a complete body: the bytes go to a hidden
 // file beside it (".NAME.part-XXXXXX", see DownloadTarget) that is renamed over
-// it at the end. On every failure and on cancellation what was written is
-// removed and a file that was there before stays exactly as it was; so does a
-// temporary file's content vanish with it (it stays only after a success).
+// it at the end. A file that was there before stays exactly as it was on every
+// failure and on cancellation; so does a temporary file's content vanish with
+// it (it stays only after a success).
+//
+// A try that the network or the server breaks off (see download_retries.h) is
+// retried after a wait, during which the record's nRetry names the retry; only
+// the last failure shows its message. When the server answered with
+// "Accept-Ranges: bytes" and a strong ETag or Last-Modified, a retry asks for
+// the bytes after those already written ("Range: bytes=N-" with "If-Range", so
+// that a changed file comes whole), and a download that still fails so keeps
+// them beside the destination (".NAME.part-kept", DownloadTarget::keep) for the
+// next download of the same URL into it. Every other failure, and a cancel,
+// removes what was written. Index and list files (no local name) are retried
+// from their first byte.
 //
 // Reports the size to the task's row, and speed (KB/s) and progress (0..1) into
-// the record, while it runs. Time-outs and the slowest accepted transfer:
-// downloadTimeouts(). Returns 0 when the whole body was received and written;
-// -1 on every failure, after its message (caption "错误"):
+// the record, while it runs; a continued download counts the bytes it had as
+// received. Time-outs and the slowest accepted transfer: downloadTimeouts().
+// Returns 0 when the whole body was received and written; -1 on every failure,
+// after its message (caption "错误"):
 // - a status of 400 or more: "InternetOpenUrl 错误.\n网址:%s.\n错误信息:HTTP %d.";
 // - a temporary file's body over DownloadTarget::kTemporaryFileLimit bytes,
 //   announced or counted: reportSizeLimitError;
@@ -47,8 +59,11 @@ enum class DownloadReporting {
 
 // A download of a file an update list describes: as the functions above, and
 // with a non-empty `expected` (a named file only) the body must have that size
-// and digest before it is renamed into place. One that does not is removed, the
-// old file stays, and the result is kContentMismatch after its message.
+// and digest before it is renamed into place. A body announced or counted past
+// the size is stopped there; the digest is taken while the bytes arrive (kept
+// bytes first). One that does not match is removed, nothing of it is kept, the
+// old file stays, and the result is kContentMismatch after its message
+// (reportSizeMismatch, reportDigestMismatch).
 int downloadListedFile(const std::string& szurl, const char* localName, std::string& localPath,
                        sUpdateStruct* pupdateStruct, DownloadReporting reporting,
                        const ExpectedBody& expected);

@@ -73,8 +73,33 @@ bool ResponseHeaders::addLine(std::string_view line) {
         m_chunked = containsIgnoringCase(value, "chunked");
     } else if (equalsIgnoringCase(name, "Location")) {
         m_location = !value.empty();
+    } else if (equalsIgnoringCase(name, "Accept-Ranges")) {
+        m_acceptsByteRanges = containsIgnoringCase(value, "bytes");
+    } else if (equalsIgnoringCase(name, "ETag")) {
+        m_strongEtag = value.starts_with("W/") ? std::string() : std::string(value);
+    } else if (equalsIgnoringCase(name, "Last-Modified")) {
+        m_lastModified = value;
+    } else if (equalsIgnoringCase(name, "Content-Range")) {
+        readContentRange(value);
     }
     return false;
+}
+
+void ResponseHeaders::readContentRange(std::string_view value) {
+    constexpr std::string_view kUnit = "bytes ";
+    const std::size_t dash = value.find('-');
+    const std::size_t slash = value.find('/');
+    if (!value.starts_with(kUnit) || dash == std::string_view::npos ||
+        slash == std::string_view::npos || slash < dash) {
+        return;
+    }
+    const auto first =
+        parsedOr<std::int64_t>(trimmed(value.substr(kUnit.size(), dash - kUnit.size())), -1);
+    if (first < 0) {
+        return;
+    }
+    m_rangeStart = static_cast<std::uint64_t>(first);
+    m_rangeTotal = static_cast<std::uint64_t>(parsedOr<std::int64_t>(value.substr(slash + 1), 0));
 }
 
 } // namespace update

@@ -27,6 +27,9 @@ public:
     virtual void SetRowState(int row, bool installing) = 0;
     virtual void SetRowProgress(int row, float progress) = 0;
     virtual void SetRowSpeed(int row, float speedKb) = 0;
+    // Instead of the speed while the row's download waits for or sets up retry
+    // `retry` of `retries`.
+    virtual void SetRowRetry(int row, int retry, int retries) = 0;
 };
 
 // A list that shows nothing: the base of hosts that show only part of it.
@@ -41,6 +44,7 @@ public:
     void SetRowState(int, bool) override {}
     void SetRowProgress(int, float) override {}
     void SetRowSpeed(int, float) override {}
+    void SetRowRetry(int, int, int) override {}
 };
 
 } // namespace update

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "download_retries.h"
 #include "message_presenter.h"
 #include "platform/debug_trace.h"
 #include "process_state.h"
@@ -16,6 +17,15 @@ namespace {
 constexpr int kNarrowNameColumn = 85;
 constexpr int kRowsBeforeNarrowing = 4;
 constexpr int kRowHeight = 24; // pixels a growth adds to the window
+
+// The speed column: the speed, or the retry the task's download waits for.
+void showSpeed(TaskListView& view, int row, const sUpdateStruct& task) {
+    if (const std::int32_t retry = task.nRetry; retry > 0) {
+        view.SetRowRetry(row, retry, downloadRetryCount());
+    } else {
+        view.SetRowSpeed(row, static_cast<float>(task.dSpeed.load()));
+    }
+}
 
 void traceMessage(const char* step) {
     platform::debugTrace(
@@ -257,7 +267,7 @@ void TaskQueue::refreshRow(const std::shared_ptr<sUpdateStruct>& record) {
             record->dSpeed = 0.0;
         }
         m_view.SetRowProgress(row, record->fProgress);
-        m_view.SetRowSpeed(row, static_cast<float>(record->dSpeed.load()));
+        showSpeed(m_view, row, *record);
     }
     traceMessage("2_2");
 }
@@ -276,7 +286,7 @@ void TaskQueue::RefreshRows() {
         }
         m_view.SetRowState(row, task->bInstalling);
         m_view.SetRowProgress(row, task->fProgress);
-        m_view.SetRowSpeed(row, static_cast<float>(task->dSpeed.load()));
+        showSpeed(m_view, row, *task);
         ++row;
     }
 }

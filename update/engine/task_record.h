@@ -53,7 +53,10 @@ struct sUpdateStruct : TaskWireImage {
     std::atomic<long> sizeKb{-1};            // announced size of its current download, KB; -1: none
     std::atomic<float> fProgress{0.0f};      // current download or unpacking, 0.0 to 1.0
     std::atomic<bool> bInstalling{false};    // an archive of the task is being unpacked
-    std::atomic<bool> bCancel{false};        // cancellation request, polled by the task's loops
+    // The retry its current download waits for or is setting up, 1..downloadRetryCount()
+    // (download_retries.h); 0 while none is.
+    std::atomic<std::int32_t> nRetry{0};
+    std::atomic<bool> bCancel{false}; // cancellation request, polled by the task's loops
     std::atomic<TaskState> nState{TaskState::Waiting};
     MessageTarget* pOwner = nullptr; // the queue that accepted it; outlives its threads
     // How the URLs the task fetches now go on the wire: as the file they came from

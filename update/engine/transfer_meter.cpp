@@ -13,10 +13,12 @@ std::int64_t monotonicMilliseconds() {
 }
 
 TransferMeter::TransferMeter(sUpdateStruct& record, std::int64_t contentLength,
-                             std::int64_t startTick)
+                             std::int64_t startTick, std::int64_t alreadyThere)
     : m_record(record)
     , m_contentLength(contentLength)
-    , m_sampleTick(startTick) {}
+    , m_received(alreadyThere)
+    , m_sampleTick(startTick)
+    , m_sampleReceived(alreadyThere) {}
 
 bool TransferMeter::rowShown() const {
     return m_record.nListIndex.load(std::memory_order_relaxed) >= 0;

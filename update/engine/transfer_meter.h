@@ -15,8 +15,11 @@ std::int64_t monotonicMilliseconds();
 // the formulas can be checked with chosen times.
 class TransferMeter {
 public:
-    // `contentLength` is the length the server announced, 0 when it sent none.
-    TransferMeter(sUpdateStruct& record, std::int64_t contentLength, std::int64_t startTick);
+    // `contentLength` is the whole file's length, 0 when the server announced
+    // none; `alreadyThere` the bytes of it a resumed download had before this
+    // response, which progress counts as received (speed does not).
+    TransferMeter(sUpdateStruct& record, std::int64_t contentLength, std::int64_t startTick,
+                  std::int64_t alreadyThere = 0);
 
     // Records the announced size for the task's row, in KB (length / 1024, rounded
     // down), when the task has a row; the row refresh shows it.

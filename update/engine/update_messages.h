@@ -95,6 +95,13 @@ inline constexpr std::string_view kLocalWriteFailed = "写入本地文件错误.
 inline constexpr std::string_view kDownloadNoSpace = "磁盘剩余空间不足,已停止下载.\n文件:%s.";
 inline constexpr std::string_view kDownloadTooLarge =
     "文件超过大小上限,已停止下载.\n网址:%s.\n上限:%d字节.";
+// Ours: a body that is not the file the update list describes.
+inline constexpr std::string_view kDownloadSizeMismatch =
+    "文件大小与更新列表不符,已停止下载.\n网址:%s.\n应为:%d字节.\n实际:%s字节.";
+inline constexpr std::string_view kDownloadDigestMismatch =
+    "文件校验失败,与更新列表不符.\n网址:%s.\n应为SHA-256:%s.\n实际SHA-256:%s.";
+// Ours: the speed column of a download that waits for or makes retry %d of %d.
+inline constexpr std::string_view kDownloadRetrying = "重试 %d/%d";
 
 // `text` with its "%s" and "%d" blanks filled, in order, with `values`; blanks
 // beyond the values are left as they are.

@@ -11,6 +11,7 @@
 #include <QStandardItemModel>
 
 #include "update/engine/task_message.h"
+#include "update/engine/update_messages.h"
 #include "update/ui/com_body_header.h"
 #include "update/ui/list_font.h"
 #include "update/ui/lum_button.h"
@@ -22,6 +23,8 @@ namespace {
 
 constexpr int kSizeColumn = 1;
 constexpr int kSpeedColumn = 3;
+// No speed is negative: a last speed that no SetRowSpeed matches.
+constexpr float kNoSpeed = -1.0f;
 constexpr int kButtonColumn = 4;
 // Windows builds read a cell text into a 30-byte buffer.
 constexpr int kTextLimit = 29;
@@ -195,6 +198,14 @@ void CMerrowDlg::SetRowSpeed(int row, float speedKb) {
     }
     m_lastSpeed = speedKb;
     setCellText(row, kSpeedColumn, QString::asprintf("%10.1f", static_cast<double>(speedKb)));
+}
+
+void CMerrowDlg::SetRowRetry(int row, int retry, int retries) {
+    m_lastSpeed = kNoSpeed; // the next speed replaces this text, whatever it is
+    setCellText(row, kSpeedColumn,
+                QString::fromStdString(update::messages::fillMessage(
+                    update::messages::kDownloadRetrying,
+                    {std::to_string(retry), std::to_string(retries)})));
 }
 
 void CMerrowDlg::SetRowSize(int row, long sizeKb) {

@@ -81,6 +81,9 @@ public:
     // Speed in KB/s into column 3, "%10.1f". A speed equal to the last one set on
     // any row changes nothing.
     void SetRowSpeed(int row, float speedKb);
+    // "重试 RETRY/RETRIES" into column 3, in place of the speed, until a speed is
+    // set again.
+    void SetRowRetry(int row, int retry, int retries);
     // Size in KB into column 1.
     void SetRowSize(int row, long sizeKb);
     // Hides the row's button; a row that still exists at that index shows it again.

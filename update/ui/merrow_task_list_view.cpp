@@ -42,4 +42,8 @@ void MerrowTaskListView::SetRowSpeed(int row, float speedKb) {
     m_list.SetRowSpeed(row, speedKb);
 }
 
+void MerrowTaskListView::SetRowRetry(int row, int retry, int retries) {
+    m_list.SetRowRetry(row, retry, retries);
+}
+
 } // namespace update_ui

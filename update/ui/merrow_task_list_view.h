@@ -22,6 +22,7 @@ public:
     void SetRowState(int row, bool installing) override;
     void SetRowProgress(int row, float progress) override;
     void SetRowSpeed(int row, float speedKb) override;
+    void SetRowRetry(int row, int retry, int retries) override;
 
 private:
     CMerrowDlg& m_list;

@@ -68,7 +68,7 @@ TEST_P(FetchCommandTest, DownloadsAndExitsWithTheResult) {
         writeFile(landed, kOldContent);
     }
 
-    const auto run = runTool(UPDATE_TOOL, {"fetch", url, file}, folder.path());
+    const auto run = runTool(UPDATE_TOOL, {"fetch", "--retry-wait", "0", url, file}, folder.path());
 
     EXPECT_EQ(run.exitCode, c.exitCode) << run.stderrText;
     EXPECT_THAT(run.stderrText, ::testing::HasSubstr(c.printed));

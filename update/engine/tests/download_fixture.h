@@ -15,6 +15,7 @@
 
 #include "platform/debug_trace.h"
 #include "platform/testing/test_files.h"
+#include "update/engine/download_retries.h"
 #include "update/engine/download_timeouts.h"
 #include "update/engine/process_state.h"
 #include "update/engine/task_record.h"
@@ -106,8 +107,14 @@ private:
     std::optional<std::string> m_old;
 };
 
+// Waits before retries that keep a test of a failing server fast.
+inline DownloadRetryDelays quickRetryDelays() {
+    using std::chrono::milliseconds;
+    return {{milliseconds(20), milliseconds(20), milliseconds(20)}};
+}
+
 // A served folder, a folder standing in for Update's directory, the servers
-// (started on first use), recorded messages and short time-outs. Proxy settings
+// (started on first use), recorded messages, short time-outs and quick retries. Proxy settings
 // of the environment are removed, so loopback requests go straight out.
 class DownloadTest : public ::testing::Test {
 protected:
@@ -116,11 +123,13 @@ protected:
         fs::create_directories(appFolder());
         setAppPath(appFolder());
         setDownloadTimeouts({std::chrono::milliseconds(5000), std::chrono::seconds(3)});
+        setDownloadRetryDelays(quickRetryDelays());
     }
 
     void TearDown() override {
         g_bStop = false;
         setDownloadTimeouts({});
+        setDownloadRetryDelays({});
         m_fault.reset();
         m_nginx.reset();
     }
@@ -134,6 +143,11 @@ protected:
     std::string nginxUrl(std::string_view path) { return url(m_nginx, true, path); }
 
     std::vector<testing::ShownMessage> shown() const { return m_presenter.shown(); }
+
+    // The requests the fault-injection server has received (see HttpTestServer).
+    std::vector<std::string> faultRequests() const {
+        return m_fault ? m_fault->requests() : std::vector<std::string>();
+    }
 
     sUpdateStruct m_record;
     std::string m_localPath;

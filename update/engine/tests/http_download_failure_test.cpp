@@ -63,6 +63,8 @@ protected:
     void SetUp() override {
         FailedDownloadTest::SetUp();
         setDownloadTimeouts({std::chrono::milliseconds(5000), std::chrono::seconds(1)});
+        // One retry: each time-out here costs a second.
+        setDownloadRetryDelays({{std::chrono::milliseconds(20)}});
     }
     std::string url() {
         const std::string where = GetParam().where;

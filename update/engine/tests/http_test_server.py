@@ -1,14 +1,15 @@
 #!/usr/bin/python3
 """HTTP server for download tests: serves a folder and misbehaves on request.
 
-usage: http_test_server.py [--tls PEM] [--log FILE] ROOT
+usage: http_test_server.py [--tls PEM] [--log FILE] [--sent FILE] ROOT
 
 Binds 127.0.0.1 on a free port and prints that port on the first line of standard
 output once it accepts connections. Runs until it is terminated. With --tls it
 speaks HTTPS with the certificate and key in PEM (self_signed_tls.pem is one that
 no client trusts). With --log it appends a line for every request to FILE, written
 before the answer: "METHOD PATH range=VALUE if-range=VALUE" (values empty when the
-request has no such header).
+request has no such header). With --sent it appends "BYTES PATH" to FILE after each
+answer of a route below, BYTES the body bytes it wrote: what went over the wire.
 
 Routes (N, TOTAL, SENT, CHUNK, MS are decimal numbers; bodies are the pattern
 bytes  i % 251  for i = 0, 1, ... unless said otherwise):
@@ -22,10 +23,23 @@ bytes  i % 251  for i = 0, 1, ... unless said otherwise):
   /redirect/N?to=PATH       status N (301, 302, 303, 307, 308) with Location PATH
   /headers                  the request line and headers as the body (text/plain)
   /pattern/N                N pattern bytes with Content-Length
+  /resumable/TOTAL[/AT...]  TOTAL pattern bytes with "Accept-Ranges: bytes" and an ETag
+                            ("v1"), honouring "Range: bytes=N-" (206 with Content-Range;
+                            416 past the end) unless an If-Range names another version;
+                            each AT is a byte at which the connection is closed, once.
+                            Query: etag=TAG  the ETag's text; weak=1  a weak ETag;
+                            lastmod=1  Last-Modified instead of an ETag; ranges=0  no
+                            Accept-Ranges, Range ignored; changed=1  after the first
+                            close the file changes (ETag "TAG-2", bytes (i + 1) % 251);
+                            stall=1  stays silent at AT instead of closing; skew=K
+                            answers a Range with the part from K bytes later
+  /unavailable/TIMES/TOTAL  status 503 TIMES times, then TOTAL pattern bytes
   anything else             the file under ROOT (GET and HEAD), or 404
 """
 
+import email.utils
 import http.server
+import re
 import socket
 import ssl
 import sys
@@ -78,12 +92,15 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         except ValueError:
             self.send_error(400, "numbers expected")
             return
+        self.body_bytes = 0
         try:
             route(*numbers, query=urllib.parse.parse_qs(url.query))
         except TypeError:
             self.send_error(400, "wrong number of arguments")
         except (BrokenPipeError, ConnectionResetError):
             pass
+        finally:
+            self.log_body_bytes()
 
     def send_head_with(self, status, length=None, content_type="application/octet-stream",
                        extra=()):
@@ -101,7 +118,15 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             n = min(step, count - sent)
             self.wfile.write(pattern(start + sent, n))
             sent += n
+            self.body_bytes += n
         self.wfile.flush()
+
+    def log_body_bytes(self):
+        if self.server.sent_log is None:
+            return
+        with self.server.log_lock:
+            with open(self.server.sent_log, "a", encoding="latin-1") as log:
+                log.write("%d %s\n" % (self.body_bytes, self.path))
 
     def close_now(self):
         self.close_connection = True
@@ -166,6 +191,60 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             if sent < total:
                 time.sleep(interval_ms / 1000.0)
 
+    def url_state(self, **initial):
+        """What a stateful route remembers between requests for this very URL."""
+        with self.server.log_lock:
+            return self.server.url_states.setdefault(self.path, dict(initial))
+
+    def route_resumable(self, total, *close_at, query):
+        def flag(name):
+            return query.get(name, ["0"])[0] == "1"
+
+        state = self.url_state(closed=set(), version=1)
+        with self.server.log_lock:
+            version = state["version"]
+        ranges = query.get("ranges", ["1"])[0] != "0"
+        tag = query.get("etag", ["v1"])[0] + ("-%d" % version if version > 1 else "")
+        if flag("lastmod"):
+            validator = ("Last-Modified", email.utils.formatdate(1e9 + version * 1000, usegmt=True))
+        else:
+            validator = ("ETag", ('W/"%s"' if flag("weak") else '"%s"') % tag)
+        extra = [validator] + ([("Accept-Ranges", "bytes")] if ranges else [])
+        start = 0
+        partial = False
+        asked = re.fullmatch(r"bytes=(\d+)-", self.headers.get("Range", ""))
+        if_range = self.headers.get("If-Range")
+        if ranges and asked and if_range in (None, validator[1]):
+            start = int(asked.group(1)) + int(query.get("skew", ["0"])[0])
+            if start >= total:
+                self.send_head_with(416, 0, extra=extra + [("Content-Range", "bytes */%d" % total)])
+                return
+            partial = True
+            extra.append(("Content-Range", "bytes %d-%d/%d" % (start, total - 1, total)))
+        with self.server.log_lock:
+            pending = sorted(at for at in close_at if at not in state["closed"] and at > start)
+            end = pending[0] if pending else total
+            if pending:
+                state["closed"].add(end)
+                if flag("changed"):
+                    state["version"] = version + 1
+        self.send_head_with(206 if partial else 200, total - start, extra=extra)
+        self.send_pattern(start + version - 1, end - start)
+        if end < total and flag("stall"):
+            self.stay_silent()
+        elif end < total:
+            self.close_now()
+
+    def route_unavailable(self, times, total, query):
+        state = self.url_state(failed=0)
+        with self.server.log_lock:
+            fail = state["failed"] < times
+            state["failed"] += fail
+        if fail:
+            self.route_status(503, query)
+        else:
+            self.route_pattern(total, query)
+
     def route_redirect(self, status, query):
         target = query.get("to", ["/"])[0]
         self.send_head_with(status, 0, "text/plain", extra=[("Location", target)])
@@ -180,23 +259,26 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
     request_log = None
+    sent_log = None
     log_lock = threading.Lock()
+    url_states = {}
 
 
 def main():
     args = sys.argv[1:]
     options = {}
-    while len(args) >= 2 and args[0] in ("--tls", "--log"):
+    while len(args) >= 2 and args[0] in ("--tls", "--log", "--sent"):
         options[args[0]] = args[1]
         args = args[2:]
     if len(args) != 1:
-        sys.stderr.write("usage: http_test_server.py [--tls PEM] [--log FILE] ROOT\n")
+        sys.stderr.write("usage: http_test_server.py [--tls PEM] [--log FILE] [--sent FILE] ROOT\n")
         return 2
     root = args[0]
     pem = options.get("--tls")
     server = Server(("127.0.0.1", 0),
                     lambda *handler_args: Handler(*handler_args, directory=root))
     server.request_log = options.get("--log")
+    server.sent_log = options.get("--sent")
     if pem:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(pem)

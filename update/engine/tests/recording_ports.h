@@ -69,6 +69,10 @@ public:
     void SetRowSpeed(int row, float speed) override {
         refresh("speed " + std::to_string(row) + " " + std::to_string(speed));
     }
+    void SetRowRetry(int row, int retry, int retries) override {
+        refresh("retry " + std::to_string(row) + " " + std::to_string(retry) + "/" +
+                std::to_string(retries));
+    }
     std::vector<std::string> refreshes() {
         std::lock_guard lock(m_mutex);
         return m_refreshes;

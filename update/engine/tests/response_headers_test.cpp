@@ -1,6 +1,7 @@
 // Finding the final response among the header blocks curl hands over.
 #include "update/engine/response_headers.h"
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -79,6 +80,70 @@ INSTANTIATE_TEST_SUITE_P(
             200,
             1},
         HeaderCase{"Unfinished", {"HTTP/1.1 200 OK\r\n", "Content-Length: 1\r\n"}, -1, 200, 1}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// What a download needs to continue a body later: whether the server takes
+// ranges, the validator for If-Range, and where a partial answer starts.
+struct RangeCase {
+    const char* name;
+    std::vector<std::string> lines; // after "HTTP/1.1 206 Partial Content"
+    bool acceptsByteRanges;
+    std::string validator;
+    std::optional<std::uint64_t> rangeStart;
+    std::uint64_t rangeTotal;
+};
+
+void PrintTo(const RangeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RangeHeadersTest : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(RangeHeadersTest, TellWhetherAndWhereABodyContinues) {
+    const RangeCase& c = GetParam();
+    update::ResponseHeaders headers;
+    headers.addLine("HTTP/1.1 302 Found\r\n");
+    headers.addLine("Location: /b\r\n");
+    headers.addLine("ETag: \"of-the-redirect\"\r\n");
+    headers.addLine("\r\n");
+    headers.addLine("HTTP/1.1 206 Partial Content\r\n");
+    for (const std::string& line : c.lines) {
+        headers.addLine(line);
+    }
+    EXPECT_TRUE(headers.addLine("\r\n"));
+    EXPECT_EQ(headers.acceptsByteRanges(), c.acceptsByteRanges);
+    EXPECT_EQ(headers.rangeValidator(), c.validator);
+    EXPECT_EQ(headers.rangeStart(), c.rangeStart);
+    EXPECT_EQ(headers.rangeTotal(), c.rangeTotal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, RangeHeadersTest,
+    ::testing::Values(
+        RangeCase{"StrongEtag",
+                  {"Accept-Ranges: bytes\r\n", "ETag: \"abc\"\r\n",
+                   "Last-Modified: Sun, 09 Sep 2001 02:03:20 GMT\r\n",
+                   "Content-Range: bytes 100-999/1000\r\n"},
+                  true,
+                  "\"abc\"",
+                  100,
+                  1000},
+        RangeCase{"WeakEtagFallsBackToLastModified",
+                  {"accept-ranges:  BYTES \r\n", "ETag: W/\"abc\"\r\n",
+                   "Last-Modified: Sun, 09 Sep 2001 02:03:20 GMT\r\n"},
+                  true,
+                  "Sun, 09 Sep 2001 02:03:20 GMT",
+                  std::nullopt,
+                  0},
+        RangeCase{"NoRangesNoValidator",
+                  {"Accept-Ranges: none\r\n", "ETag: W/\"abc\"\r\n"},
+                  false,
+                  "",
+                  std::nullopt,
+                  0},
+        RangeCase{"UnknownTotal", {"Content-Range: bytes 5-9/*\r\n"}, false, "", 5, 0},
+        RangeCase{"OtherUnit", {"Content-Range: items 5-9/10\r\n"}, false, "", std::nullopt, 0},
+        RangeCase{"Unsatisfied", {"Content-Range: bytes */10\r\n"}, false, "", std::nullopt, 0}),
     [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

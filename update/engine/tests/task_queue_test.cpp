@@ -300,6 +300,24 @@ TEST_F(TaskQueueTest, RowRefreshShowsEachTasksStateProgressAndSpeed) {
     EXPECT_FALSE(m_queue.OnMyMessage({MyMessageCode::StartLink, nullptr, -1}));
 }
 
+// A download that waits for a retry shows it where its speed goes, in the
+// periodic refresh and in its task's own one.
+TEST_F(TaskQueueTest, RowRefreshShowsARetryInsteadOfTheSpeed) {
+    receive(wireRecord(1, "A"));
+    receive(wireRecord(2, "B"));
+    task("B")->dSpeed = 80.0;
+    task("B")->nRetry = 2;
+    m_queue.RefreshRows();
+    m_queue.OnMyMessage({MyMessageCode::RefreshRow, task("B"), -1});
+    task("B")->nRetry = 0;
+    m_queue.OnMyMessage({MyMessageCode::RefreshRow, task("B"), -1});
+    EXPECT_THAT(m_view.refreshes(),
+                ElementsAre("state 0 downloading", "progress 0 0.000000", "speed 0 0.000000",
+                            "state 1 downloading", "progress 1 0.000000", "retry 1 2/3",
+                            "progress 1 0.000000", "retry 1 2/3", "progress 1 0.000000",
+                            "speed 1 80.000000"));
+}
+
 TEST_F(TaskQueueTest, ClosingCancelsEveryTaskAndSetsTheStopFlag) {
     receive(wireRecord(1, "A"));
     receive(wireRecord(2, "B"));

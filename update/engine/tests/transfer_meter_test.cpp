@@ -72,6 +72,21 @@ TEST_F(TransferMeterTest, ReadsWithinOneTickShareASample) {
     EXPECT_DOUBLE_EQ(m_record.dSpeed.load(), 4000.0); // 4 KB since the 1002 sample, in 1 ms
 }
 
+// A resumed download: progress counts the bytes that were already there, speed
+// only those that arrive.
+TEST_F(TransferMeterTest, ResumedDownloadCountsTheBytesAlreadyThere) {
+    m_record.nListIndex = 0;
+    TransferMeter meter(m_record, 400000, 1000, 300000);
+    meter.reportSize();
+    meter.reportProgress();
+    EXPECT_EQ(m_record.sizeKb.load(), 390);
+    EXPECT_FLOAT_EQ(m_record.fProgress.load(), 0.75f);
+    meter.addBytes(51200, 1500); // 50 KB in 0.5 s
+    meter.reportProgress();
+    EXPECT_DOUBLE_EQ(m_record.dSpeed.load(), 100.0);
+    EXPECT_FLOAT_EQ(m_record.fProgress.load(), 351200.0f / 400000.0f);
+}
+
 struct ProgressCase {
     const char* name;
     std::int64_t contentLength;

@@ -17,6 +17,7 @@
 
 #include "platform/testing/test_files.h"
 #include "platform/text_codec.h"
+#include "update/engine/download_retries.h"
 #include "update/engine/process_state.h"
 #include "update/engine/task_record.h"
 #include "update/engine/tests/http_test_servers.h"
@@ -75,9 +76,12 @@ protected:
         m_server = update::test_servers::startFaultServer(m_webRoot.path(), reason);
         ASSERT_TRUE(m_server) << reason;
         m_traceLogSize = readFile(TraceLogEnvironment::logPath()).size();
+        // An index answered with 500 is retried: quickly here.
+        update::setDownloadRetryDelays({{std::chrono::milliseconds(20)}});
     }
 
     void TearDown() override {
+        update::setDownloadRetryDelays({});
         if (m_server) {
             m_server->stop();
         }

@@ -49,6 +49,7 @@ public:
     void SetRowState(int, bool) override { check(); }
     void SetRowProgress(int, float) override { check(); }
     void SetRowSpeed(int, float) override { check(); }
+    void SetRowRetry(int, int, int) override { check(); }
     void check() {
         ++calls;
         if (!onGuiThread()) {

@@ -204,6 +204,19 @@ TEST_F(ListFixture, TheSameSpeedTwiceLeavesTheSecondRowsText) {
     EXPECT_EQ(list.rowText(1, 3), QStringLiteral("       3.0"));
 }
 
+// A retrying download's speed cell names the retry; the speed it had before
+// comes back with the next refresh, even when it is the last one set.
+TEST_F(ListFixture, ARetryTakesTheSpeedCellUntilTheNextSpeed) {
+    addRows(2);
+    update_ui::MerrowTaskListView view(list);
+    view.SetRowSpeed(1, 12.5f);
+    view.SetRowRetry(1, 2, 3);
+    EXPECT_EQ(list.rowText(1, 3), QStringLiteral("重试 2/3"));
+    EXPECT_EQ(list.rowText(0, 3), QString());
+    view.SetRowSpeed(1, 12.5f);
+    EXPECT_EQ(list.rowText(1, 3), QStringLiteral("      12.5"));
+}
+
 TEST_F(ListFixture, RowColoursAlternateAndTheOddColourContinuesBelowTheLastRow) {
     addRows(2);
     const QImage image = shot();
