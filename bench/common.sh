@@ -25,6 +25,20 @@ bench_background() {
   bench_pids+=($!)
 }
 
+# bench_update_tool: sets $tool to the update-tool of the build named by $BUILD_BIN,
+# as an absolute path, or stops the script when there is none.
+bench_update_tool() {
+  tool=$(cd "${BUILD_BIN:?BUILD_BIN must name the folder holding update-tool}" && pwd)/update-tool
+  [[ -x $tool ]] || { echo "no update-tool in $BUILD_BIN" >&2; exit 1; }
+}
+
+# bench_random_file PATH MIB: a file of MIB MiB of random bytes, which no
+# compression shrinks.
+bench_random_file() {
+  echo "making a $2 MiB file..."
+  head -c $(($2 * 1024 * 1024)) /dev/urandom >"$1"
+}
+
 # free_port: a loopback port nobody listens on right now.
 free_port() {
   /usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'

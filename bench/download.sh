@@ -7,17 +7,15 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/bench/common.sh"
-tool=${BUILD_BIN:?BUILD_BIN must name the folder holding update-tool}/update-tool
 runs=${RUNS:-5}
 size_mib=${SIZE_MIB:-1024}
-[[ -x $tool ]] || { echo "no update-tool in $BUILD_BIN" >&2; exit 1; }
+bench_update_tool
 
 # Output files go to the temporary folder's disk, and are deleted after each run.
 bench_setup download
 mkdir -p "$work/www" "$work/out"
 
-echo "making a $size_mib MiB file..."
-head -c $((size_mib * 1024 * 1024)) /dev/urandom >"$work/www/file.bin"
+bench_random_file "$work/www/file.bin" "$size_mib"
 
 bench_nginx file.bin
 url=$base/file.bin

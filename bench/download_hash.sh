@@ -11,18 +11,16 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/bench/common.sh"
-tool=${BUILD_BIN:?BUILD_BIN must name the folder holding update-tool}/update-tool
 runs=${RUNS:-5}
 size_mib=${SIZE_MIB:-1024}
 line_rate=${LINE_RATE-125m}
 line_runs=${LINE_RUNS:-3}
-[[ -x $tool ]] || { echo "no update-tool in $BUILD_BIN" >&2; exit 1; }
+bench_update_tool
 
 bench_setup download_hash
 mkdir -p "$work/www" "$work/out"
 
-echo "making a $size_mib MiB file..."
-head -c $((size_mib * 1024 * 1024)) /dev/urandom >"$work/www/file.bin"
+bench_random_file "$work/www/file.bin" "$size_mib"
 digest=$(sha256sum "$work/www/file.bin" | cut -d' ' -f1)
 
 # Runs one download; appends "wall cpu" (seconds) to the file $1.

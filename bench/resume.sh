@@ -9,10 +9,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/bench/common.sh"
-tool=${BUILD_BIN:?BUILD_BIN must name the folder holding update-tool}/update-tool
 size=$((${SIZE_MIB:-1024} * 1024 * 1024))
 drop=$((size * ${DROP_PERCENT:-50} / 100))
-[[ -x $tool ]] || { echo "no update-tool in $BUILD_BIN" >&2; exit 1; }
+bench_update_tool
 
 bench_setup resume
 mkdir -p "$work/www" "$work/out"

@@ -9,9 +9,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/bench/common.sh"
-tool=$(cd "${BUILD_BIN:?BUILD_BIN must name the folder holding update-tool}" && pwd)/update-tool
 runs=${RUNS:-5}
-[[ -x $tool ]] || { echo "no update-tool in $BUILD_BIN" >&2; exit 1; }
+bench_update_tool
 
 bench_setup task
 mkdir -p "$work/www" "$work/tree/game/small" "$work/tree/one" "$work/out"

@@ -8,9 +8,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
-tool=${BUILD_BIN:?BUILD_BIN must name the folder holding update-tool}/update-tool
 runs=${RUNS:-15}
-[[ -x $tool ]] || { echo "no update-tool in $BUILD_BIN" >&2; exit 1; }
+bench_update_tool
 
 bench_setup unpack
 mkdir -p "$work/tree/small" "$work/out"
