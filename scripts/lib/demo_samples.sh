@@ -137,7 +137,6 @@ IMG6=pics/cancel_all_strip.png
 IMG7=pics/progress_frame.png
 IMG8=pics/left_edge.png
 IMG9=pics/right_edge.png
-IMG10=pics/application_icon.png
 [CTL1]
 IMG=1
 IMGW=437
@@ -190,12 +189,6 @@ IMGW=135
 IMGH=12
 CTLX=150
 CTLY=70
-[CTL8]
-IMG=10
-IMGW=32
-IMGH=32
-CTLX=6
-CTLY=2
 SKIN
 }
 
