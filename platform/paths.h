@@ -6,8 +6,12 @@
 
 namespace platform {
 
-// The folder that holds the running executable (no trailing separator). Update
-// installs games relative to it. Empty when the kernel cannot tell.
+// The folder the running program was started from (no trailing separator): the
+// folder of the path it was started through (argv[0] with a '/', absolute, links
+// not followed) when that path leads to the running executable, so a program
+// started through a link works in the link's folder; otherwise the folder that
+// holds the executable. Update installs games relative to it. Taken once, before
+// main() runs. Empty when the kernel cannot tell.
 std::filesystem::path programDirectory();
 
 // A path as a peer or a file written on Windows holds it, with '\'

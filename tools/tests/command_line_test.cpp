@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {"run", "--help"},
                         0,
                         Stream::Out,
-                        "the program's folder (build/bin)"},
+                        "installed, the tool needs --dir"},
         CommandLineCase{"UnpackHelp",
                         UPDATE_TOOL,
                         {"unpack", "-h"},

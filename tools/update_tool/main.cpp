@@ -16,7 +16,8 @@ constexpr const char* kFooter =
     "  index and list files and their .sig in $TMPDIR (/tmp when unset), removed once\n"
     "    read\n"
     "  keygen writes KEYFILE and KEYFILE.pub, sign writes FILE.sig beside each FILE\n"
-    "  run and serve install beside the program (build/bin) unless --dir is given\n"
+    "  run and serve install into --dir, else beside the program when the unpacking\n"
+    "    library is there (build/bin); never into the suite's shared copy of Update\n"
     "Messages of the engine come on standard error as \"[caption] text\" lines.\n"
     "Exit status: 0 done, 1 failed, 2 wrong command line; unpack also 3 and\n"
     "128+N (see update-tool unpack --help).\n";

@@ -105,7 +105,8 @@ CommandWork addRun(CLI::App& tool) {
     CLI::App* command =
         tool.add_subcommand("run", "run one task as Update does, without the window");
     command->footer(
-        "Installs into Update's directory: --dir, else the program's folder (build/bin).\n"
+        "Installs into Update's directory: --dir, else the program's folder when the\n"
+        "unpacking library is beside it (build/bin); installed, the tool needs --dir.\n"
         "Messages as \"[caption] text\" lines on standard error.\n"
         "Ctrl-C stops the task as the window's close button does.\n"
         "Exit status: 0 the task was done, 1 it failed or was stopped, 2 wrong command\n"
@@ -114,7 +115,7 @@ CommandWork addRun(CLI::App& tool) {
     addTaskArguments(*command, arguments->indexUrl, arguments->version);
     command
         ->add_option("--dir", arguments->directory,
-                     "Update's directory (default: the program's folder)")
+                     "Update's directory (default: the program's folder, if Update's)")
         ->type_name("DIR");
     command->add_option("--name", arguments->name, "the game's name (default: game)")
         ->type_name("NAME");

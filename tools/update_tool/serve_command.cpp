@@ -64,7 +64,7 @@ CommandWork addServe(CLI::App& tool) {
     auto arguments = std::make_shared<ServeArguments>();
     command
         ->add_option("--dir", arguments->directory,
-                     "where tasks install (default: the program's folder)")
+                     "where tasks install (default: the program's folder, if Update's)")
         ->type_name("DIR");
     tool_cli::addNumber(*command, "--port", arguments->port, 1, 65535,
                         "the lobby client's port, instead of UpdateSetPort in ./lumgame.lcf",

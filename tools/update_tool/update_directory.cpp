@@ -3,19 +3,35 @@
 #include <filesystem>
 
 #include "platform/paths.h"
+#include "platform/shared_library.h"
 #include "update/engine/process_state.h"
+#include "update/engine/shared_copy.h"
 
 namespace update_tool {
 
 std::optional<std::string> enterUpdateDirectory(std::string directory) {
-    if (directory.empty()) {
-        directory = platform::programDirectory().string();
-    }
+    namespace fs = std::filesystem;
     std::error_code error;
-    if (!std::filesystem::is_directory(directory, error)) {
+    if (directory.empty()) {
+        // Installed, the tool sits among the system's programs: that folder is
+        // Update's directory only where Update's unpacking library is beside it.
+        const fs::path programFolder = platform::programDirectory();
+        const std::string library = platform::SharedLibrary::fileNameFor("Unzip.dll");
+        if (!fs::exists(programFolder / library, error)) {
+            return "no --dir given, and the tool's folder '" + programFolder.string() +
+                   "' is not an Update folder (it has no " + library +
+                   "): name the game's folder with --dir";
+        }
+        directory = programFolder.string();
+    }
+    if (!fs::is_directory(directory, error)) {
         return "'" + directory + "' is not a folder";
     }
-    update::setAppPath(std::filesystem::absolute(directory, error));
+    const fs::path absolute = fs::absolute(directory, error);
+    if (auto refusal = update::sharedCopyRefusal(absolute)) {
+        return refusal;
+    }
+    update::setAppPath(absolute);
     return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/paths.h"
 #include "update/engine/process_state.h"
+#include "update/engine/shared_copy.h"
 
 namespace update_app {
 
@@ -12,6 +13,9 @@ std::optional<std::string> enterProgramDirectory() {
     const std::filesystem::path directory = platform::programDirectory();
     if (directory.empty()) {
         return "the path of the running program is unknown (/proc/self/exe cannot be read)";
+    }
+    if (auto refusal = update::sharedCopyRefusal(directory)) {
+        return refusal;
     }
     std::error_code error;
     std::filesystem::current_path(directory, error);
