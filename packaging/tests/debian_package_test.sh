@@ -42,12 +42,13 @@ expected=(
   /usr/bin/update-tool /usr/bin/lobby-sim /usr/bin/crash-mail /usr/bin/config-tool
   /usr/bin/skin-view /usr/bin/audio-play /usr/bin/LumCrashSender /usr/bin/update-link
   $lib/lobby-suite/UpDate $lib/lobby-suite/libUnzip.so $lib/lobby-suite/SHARED-COPY
+  $lib/lobby-suite/UpDate.desktop
   $lib/liblum2wui.so $lib/liblum2wui.so.0 $lib/libAudio.so $lib/libAudio.so.0
   /usr/include/lum2wui.h /usr/include/audio_play.h
   $lib/cmake/lum2wui/lum2wuiConfig.cmake $lib/cmake/lum2wui/lum2wuiConfigVersion.cmake
   $lib/cmake/lum2wui/lum2wuiTargets.cmake $lib/cmake/Audio/AudioConfig.cmake
   $lib/cmake/Audio/AudioConfigVersion.cmake $lib/cmake/Audio/AudioTargets.cmake
-  /usr/share/applications/UpDate.desktop /usr/share/applications/LumCrashSender.desktop
+  /usr/share/applications/LumCrashSender.desktop
   /usr/share/applications/skin-view.desktop
 )
 for path in "${expected[@]}"; do
@@ -67,6 +68,11 @@ for program in usr/bin/skin-view usr/bin/audio-play ${lib#/}/lobby-suite/UpDate;
 done
 [[ $(readelf -d "$work/root$lib/liblum2wui.so.0" | grep -o 'soname: \[[^]]*\]') == \
   "soname: [liblum2wui.so.0]" ]] || fail "liblum2wui's SONAME"
-desktop-file-validate "$work"/root/usr/share/applications/*.desktop ||
-  fail "a desktop entry is not valid"
+desktop-file-validate "$work"/root/usr/share/applications/*.desktop \
+  "$work/root$lib/lobby-suite/UpDate.desktop" || fail "a desktop entry is not valid"
+# What a menu offers must start: each entry's program is in /usr/bin.
+for entry in "$work"/root/usr/share/applications/*.desktop; do
+  program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+  [[ -x $work/root/usr/bin/$program ]] || fail "$(basename "$entry") starts '$program', not in /usr/bin"
+done
 echo "the package holds the suite under /usr with its dependencies"

@@ -199,6 +199,9 @@ TEST_F(InstalledUpdateTest, UpdateLinkLinksNothingWhereAFolderOrItsOwnFilesAreMi
     const ToolRun usage = runTool(program("update-link"), {}, folder("tool"));
     EXPECT_EQ(usage.exitCode, 2);
     EXPECT_THAT(usage.stderrText, HasSubstr("usage: update-link GAME_FOLDER"));
+    const ToolRun help = runTool(program("update-link"), {"--help"}, folder("tool"));
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_THAT(help.stdoutText, HasSubstr("usage: update-link GAME_FOLDER"));
 }
 
 TEST_F(InstalledUpdateTest, TheInstalledToolUnpacksWithTheSharedUnpackingLibrary) {
