@@ -1,5 +1,6 @@
 #include "profile_file.h"
 
+#include <charconv>
 #include <fstream>
 #include <system_error>
 #include <unordered_set>
@@ -79,7 +80,6 @@ ProfileFile ProfileFile::fromBytes(std::string_view bytes) {
 
     ProfileFile file;
     file.m_urlBytes = bytes.starts_with(kUtf8ByteOrderMark) ? UrlBytes::Utf8 : UrlBytes::Legacy;
-    std::unordered_set<std::string> sections;
     // "section\n" of the section the lines belong to; nullopt before the first
     // header and inside a repeated section, whose keys are never found.
     std::optional<std::string> prefix;
@@ -93,17 +93,12 @@ ProfileFile ProfileFile::fromBytes(std::string_view bytes) {
         if (line.empty() || line.front() == ';') {
             continue;
         }
-        if (line.front() == '[') {
-            const std::size_t close = line.rfind(']');
-            if (close != std::string_view::npos && close > 0) {
-                std::string name = foldedName(line.substr(1, close - 1));
-                prefix.reset();
-                if (sections.insert(name).second) {
-                    prefix = lookupKey(name, {});
-                }
-                continue;
+        if (std::optional<std::string> name = sectionOfLine(line)) {
+            prefix.reset();
+            if (file.m_sections.insert(*name).second) {
+                prefix = lookupKey(*name, {});
             }
-            // A '[' without ']' is no header; the line is read as a key.
+            continue;
         }
         if (!prefix) {
             continue;
@@ -116,6 +111,34 @@ ProfileFile ProfileFile::fromBytes(std::string_view bytes) {
         file.m_values.try_emplace(*prefix + foldedName(line.substr(0, equals)), std::move(value));
     }
     return file;
+}
+
+std::optional<std::string> ProfileFile::sectionOfLine(std::string_view line) {
+    line = trimmed(line.substr(0, line.find('\0')));
+    if (line.empty() || line.front() != '[') {
+        return std::nullopt;
+    }
+    // A '[' without ']' is no header; the line is read as a key.
+    const std::size_t close = line.rfind(']');
+    if (close == std::string_view::npos || close == 0) {
+        return std::nullopt;
+    }
+    return foldedName(line.substr(1, close - 1));
+}
+
+std::optional<std::uint64_t> ProfileFile::decimalNumber(std::string_view value) {
+    std::uint64_t number = 0;
+    const char* end = value.data() + value.size();
+    // from_chars takes no sign for unsigned types, so digits alone pass.
+    const auto [stop, error] = std::from_chars(value.data(), end, number);
+    if (value.empty() || error != std::errc() || stop != end) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+bool ProfileFile::hasSection(std::string_view section) const {
+    return m_sections.contains(foldedName(section));
 }
 
 ProfileFile ProfileFile::load(const std::filesystem::path& path) {

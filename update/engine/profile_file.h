@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "request_url.h"
@@ -60,6 +62,19 @@ public:
     // `defaultValue` when the value is missing or empty.
     int integer(std::string_view section, std::string_view key, int defaultValue) const;
 
+    // A value written as decimal digits alone (no sign, no blanks, no other
+    // text), up to 2^64 - 1; nullopt for anything else, the empty text included.
+    // For keys whose value must be exact rather than read as integer() reads.
+    static std::optional<std::uint64_t> decimalNumber(std::string_view value);
+
+    // Whether the file has a section of that name (with or without keys).
+    bool hasSection(std::string_view section) const;
+
+    // The name of the section `line` opens, lower-cased as lookups compare
+    // names, when it is a section header as fromBytes() reads one; nullopt for
+    // any other line. `line` is one line of the file's text in UTF-8.
+    static std::optional<std::string> sectionOfLine(std::string_view line);
+
     // How URLs this file holds go on the wire: the bytes they have in the file,
     // UTF-8 when it was saved as UTF-8, else the legacy code page (UTF-16 text is
     // handed on in the legacy code page, as Windows' profile functions do).
@@ -71,6 +86,7 @@ private:
     // "section\nkey", both lower-cased -> the value (none for a key without
     // '='); repeated names keep their first occurrence.
     std::unordered_map<std::string, std::optional<std::string>> m_values;
+    std::unordered_set<std::string> m_sections; // lower-cased names
     UrlBytes m_urlBytes = UrlBytes::Legacy;
 };
 

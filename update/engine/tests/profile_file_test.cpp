@@ -1,7 +1,9 @@
 #include "update/engine/profile_file.h"
 
 #include <climits>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -143,6 +145,48 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Random bytes, weighted towards the characters the parser reacts to, must parse
 // without fault, and a section after them must still be found.
+TEST(ProfileFileSectionTest, HeadersAreRecognisedAsTheReaderReadsThem) {
+    const struct {
+        const char* line;
+        std::optional<std::string> section;
+    } cases[] = {
+        {"[meta]", "meta"},  {"  [Meta]  \r", "meta"},   {"[ list0 ]", "list0"},
+        {"[a]b]", "a]b"},                             // the last ']' closes the name
+        {"[]", ""},          {"[meta", std::nullopt}, // no ']': read as a key
+        {"]", std::nullopt}, {"; [meta]", std::nullopt}, {"key=[meta]", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ProfileFile::sectionOfLine(c.line), c.section) << c.line;
+    }
+    const ProfileFile file = ProfileFile::fromBytes("[Empty]\r\n[list0]\r\naction=0\r\n");
+    EXPECT_TRUE(file.hasSection("empty"));
+    EXPECT_TRUE(file.hasSection("LIST0"));
+    EXPECT_FALSE(file.hasSection("list1"));
+}
+
+TEST(ProfileFileDecimalTest, OnlyDigitsUpToSixtyFourBitsAreANumber) {
+    const struct {
+        const char* text;
+        std::optional<std::uint64_t> number;
+    } cases[] = {
+        {"0", 0u},
+        {"007", 7u},
+        {"18446744073709551615", 18446744073709551615u},
+        {"18446744073709551616", std::nullopt},
+        {"", std::nullopt},
+        {"-1", std::nullopt},
+        {"+1", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"1.0", std::nullopt},
+        {"0x1", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ProfileFile::decimalNumber(c.text), c.number) << c.text;
+    }
+}
+
 TEST(ProfileFileGarbageTest, RandomBytesNeverBreakTheParser) {
     constexpr char kSyntaxBytes[] = {'[', ']', '=', ';', '\n', '\r', '\0', '"', '\'', ' ', '\x81'};
     const platform::testing::TestSeed seed;
