@@ -1,5 +1,6 @@
 #include "install_path.h"
 
+#include "accepted_serials.h"
 #include "file_commands.h"
 #include "message_presenter.h"
 #include "platform/contained_path.h"
@@ -15,6 +16,10 @@ std::optional<std::string> installPath(std::string_view listPath) {
         relative ? platform::resolveBeneath(directory, *relative) : platform::Containment::Outside;
     switch (containment) {
     case platform::Containment::Inside:
+        if (isAcceptedSerialsPath(*relative)) {
+            showError(messages::fillMessage(messages::kPathIsSerials, {listPath}));
+            return std::nullopt;
+        }
         return platform::joinPath(directory, *relative);
     case platform::Containment::IsFolder:
         showError(messages::fillMessage(messages::kPathIsUpdateDirectory, {listPath}));

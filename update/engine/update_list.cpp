@@ -1,7 +1,5 @@
 #include "update_list.h"
 
-#include <charconv>
-
 #include "platform/text_codec.h"
 #include "update/engine/message_presenter.h"
 #include "update/engine/process_state.h"
@@ -54,20 +52,11 @@ bool refuseEntry(const UpdateListEntry& entry) {
 // A value never holds a line break: this default tells a missing key from "key=".
 constexpr std::string_view kMissing = "\n";
 
-std::optional<std::uint64_t> byteCount(std::string_view text) {
-    std::uint64_t count = 0;
-    const char* end = text.data() + text.size();
-    // from_chars takes no sign for unsigned types, so digits alone pass.
-    const auto [stop, error] = std::from_chars(text.data(), end, count);
-    if (text.empty() || error != std::errc() || stop != end) {
-        return std::nullopt;
-    }
-    return count;
-}
-
 // Reads the keys "size" and "sha256" of `section` into `entry`; false after the
-// message that refuses them.
-bool readExpectedBody(const ProfileFile& list, const std::string& section, UpdateListEntry& entry) {
+// message that refuses them. A signed list must give both for every download:
+// without them the signature would vouch for whatever a server sends.
+bool readExpectedBody(const ProfileFile& list, const std::string& section, ListSignature signature,
+                      UpdateListEntry& entry) {
     const std::string size = list.text(section, "size", kMissing);
     const std::string sha256 = list.text(section, "sha256", kMissing);
     const auto refuse = [&entry](std::string_view message, std::string_view key) {
@@ -81,7 +70,7 @@ bool readExpectedBody(const ProfileFile& list, const std::string& section, Updat
         return true;
     }
     if (size != kMissing) {
-        entry.size = byteCount(size);
+        entry.size = ProfileFile::decimalNumber(size);
         if (!entry.size) {
             return refuse(messages::kEntrySizeInvalid, "size");
         }
@@ -92,13 +81,16 @@ bool readExpectedBody(const ProfileFile& list, const std::string& section, Updat
             return refuse(messages::kEntrySha256Invalid, "sha256");
         }
     }
+    if (signature == ListSignature::Verified && !(entry.size && entry.sha256)) {
+        return refuse(messages::kEntryDigestRequired, entry.size ? "sha256" : "size");
+    }
     return true;
 }
 
 } // namespace
 
 CheckedUpdateList ValidateUpdateList(const ProfileFile& list, const std::string& listUrl,
-                                     const sUpdateStruct& task) {
+                                     const sUpdateStruct& task, ListSignature signature) {
     CheckedUpdateList checked;
     for (int i = 0;; ++i) {
         if (g_bStop.load() || task.bCancel.load()) {
@@ -121,7 +113,7 @@ CheckedUpdateList ValidateUpdateList(const ProfileFile& list, const std::string&
                               .srcfile = list.text(section, "srcfile"),
                               .destfile = list.text(section, "destfile"),
                               .cmd = list.text(section, "cmd")};
-        if (refuseEntry(entry) || !readExpectedBody(list, section, entry)) {
+        if (refuseEntry(entry) || !readExpectedBody(list, section, signature, entry)) {
             checked.result = UpdateListResult::Refused;
             return checked;
         }

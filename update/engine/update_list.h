@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "expected_body.h"
+#include "list_meta.h"
 
 namespace update {
 
@@ -44,19 +45,34 @@ enum class UpdateListResult {
     Cancelled, // g_bStop or the task's bCancel was set; the task stops without a message
 };
 
+// Whether a list passed its signature. A signature proves who wrote the list,
+// not that a download is the file its writer meant: a signed list must pin every
+// download down with its size and digest.
+enum class ListSignature {
+    None,     // no UpdateListKey: lists are taken as they always were
+    Verified, // the list and its index verified against UpdateListKey
+};
+
 struct CheckedUpdateList {
     UpdateListResult result = UpdateListResult::Refused;
     // With Ok: every entry before the terminating one, in order (none when the
     // list starts with its terminator). Otherwise the entries that passed
     // before the check stopped.
     std::vector<UpdateListEntry> entries;
+    // With Ok and a verified list: its [meta] (list_meta.h).
+    std::optional<ListMeta> meta = std::nullopt;
 };
 
 // An update list as it came from its server.
 struct FetchedUpdateList {
     std::string url;
-    std::string bytes;     // the file exactly as downloaded: what was verified is what is read
-    bool verified = false; // it and its index file passed their signatures (UpdateListKey)
+    std::string bytes;         // the file exactly as downloaded: what was verified is what is read
+    std::string indexUrl = {}; // the task's index file, which named the list
+    // With UpdateListKey: the [meta] of the index file, which passed its signature
+    // and was accepted (see FetchUpdateList); the list passed its signature too.
+    std::optional<ListMeta> indexMeta = std::nullopt;
+
+    bool verified() const { return indexMeta.has_value(); }
 };
 
 // Fetches the task's index file and the update list it names for the task's
@@ -66,8 +82,12 @@ struct FetchedUpdateList {
 // When "lumgame.lcf" there holds UpdateListKey (see list_signature.h), each file
 // is accepted only when "URL.sig" beside it verifies over its exact bytes; a key
 // that cannot be used, a missing or unreadable signature file and a signature
-// that does not verify stop the task with their messages. Without the key no
-// signature is asked for.
+// that does not verify stop the task with their messages. With the key, the
+// index file's [meta] must also be complete, name the task's URL (the one asked
+// for, whatever a server redirected to), not have expired, and carry a serial
+// no lower than the last one Update accepted for that URL (accepted_serials.h);
+// else the task stops with its message before the list is fetched. Without the
+// key no signature is asked for and [meta] is not read.
 // Writes the index URL to the trace log. True with `list` filled; false after a
 // message has been shown, or, without a message, when the task was cancelled
 // (its bCancel or g_bStop) during a download or an existence check. `list` is
@@ -78,11 +98,12 @@ bool FetchUpdateList(sUpdateStruct& task, FetchedUpdateList& list);
 // list1, ... up to the entry whose action is 0, and refuses, with its message,
 // a missing entry or action, an entry whose bits lack the texts they need, a
 // text longer than its limit, a "size" or "sha256" not written as UpdateListEntry
-// says, and either key on an entry that downloads nothing (its author expects a
-// check that would never happen). Polls g_bStop and the task's bCancel before
-// each entry. Shows messages on the calling thread.
+// says, either key on an entry that downloads nothing (its author expects a
+// check that would never happen), and, in a Verified list, a download without
+// both keys. Polls g_bStop and the task's bCancel before each entry. Shows
+// messages on the calling thread.
 CheckedUpdateList ValidateUpdateList(const ProfileFile& list, const std::string& listUrl,
-                                     const sUpdateStruct& task);
+                                     const sUpdateStruct& task, ListSignature signature);
 
 // The final existence test: the `srcfile` of the last entry before the
 // terminator must be a URL that exists. Ok when it does, and when there are no
@@ -92,7 +113,9 @@ UpdateListResult LastSourceExists(const std::vector<UpdateListEntry>& entries,
                                   const sUpdateStruct& task);
 
 // Everything between fetching a list and executing it: parses the fetched bytes
-// (once), runs the validation pass and the final existence test.
+// (once); for a verified list accepts its [meta] (complete, naming the list's
+// URL, not expired, and the serial of the index that named it) and validates it
+// as Verified; runs the validation pass and the final existence test.
 CheckedUpdateList CheckUpdateList(const FetchedUpdateList& list, sUpdateStruct& task);
 
 } // namespace update

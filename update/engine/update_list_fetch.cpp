@@ -3,12 +3,14 @@
 // source.
 #include "update_list.h"
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 
 #include "platform/text_codec.h"
 #include "update/engine/http_download.h"
+#include "update/engine/list_meta_check.h"
 #include "update/engine/list_signature.h"
 #include "update/engine/lobby_port.h"
 #include "update/engine/message_presenter.h"
@@ -177,6 +179,14 @@ bool FetchUpdateList(sUpdateStruct& task, FetchedUpdateList& list) {
     traceLog().writeLine(indexUrl);
 
     const ProfileFile index = ProfileFile::fromBytes(indexBytes);
+    // A signed index is held to its [meta] before it may name anything.
+    std::optional<ListMeta> indexMeta;
+    if (key) {
+        indexMeta = acceptIndexMeta(index, indexUrl, std::chrono::system_clock::now());
+        if (!indexMeta) {
+            return false;
+        }
+    }
     const auto url = listUrlFromIndex(index, indexUrl, task.version());
     if (!url) {
         return false;
@@ -186,7 +196,7 @@ bool FetchUpdateList(sUpdateStruct& task, FetchedUpdateList& list) {
     if (!fetchFile(*url, key, task, listBytes)) {
         return false;
     }
-    list = {*url, std::move(listBytes), key.has_value()};
+    list = {*url, std::move(listBytes), indexUrl, std::move(indexMeta)};
     return true;
 }
 
@@ -202,10 +212,21 @@ CheckedUpdateList CheckUpdateList(const FetchedUpdateList& fetched, sUpdateStruc
     const ProfileFile list = ProfileFile::fromBytes(fetched.bytes);
     // Every URL from here on, the entries' included, comes from the list.
     task.urlBytes = list.urlBytes();
-    CheckedUpdateList checked = ValidateUpdateList(list, fetched.url, task);
+    std::optional<ListMeta> meta;
+    if (fetched.verified()) {
+        meta =
+            acceptListMeta(list, fetched.url, *fetched.indexMeta, std::chrono::system_clock::now());
+        if (!meta) {
+            return {};
+        }
+    }
+    CheckedUpdateList checked =
+        ValidateUpdateList(list, fetched.url, task,
+                           fetched.verified() ? ListSignature::Verified : ListSignature::None);
     if (checked.result == UpdateListResult::Ok) {
         checked.result = LastSourceExists(checked.entries, task);
     }
+    checked.meta = std::move(meta);
     return checked;
 }
 

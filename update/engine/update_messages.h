@@ -51,6 +51,27 @@ inline constexpr std::string_view kSignatureMissing = "更新URL(%s)文件的签
 inline constexpr std::string_view kSignatureUnreadable = "更新URL(%s)文件的签名文件%s格式错误.";
 inline constexpr std::string_view kSignatureMismatch =
     "更新URL(%s)文件签名验证失败,文件可能已被篡改.";
+// Ours: what a signed list must pin down, and the [meta] that binds a signed
+// file to its URL, its publication and its time.
+inline constexpr std::string_view kEntryDigestRequired =
+    "解析更新列表文件错误,list%d下载文件但没有%s项,签名的更新列表必须给出每个下载的size和sha256.";
+inline constexpr std::string_view kMetaMissing =
+    "更新URL(%s)文件内meta项缺少%s,签名的更新文件必须有url、serial和expires.";
+inline constexpr std::string_view kMetaSerialInvalid =
+    "更新URL(%s)文件内meta项的serial不是十进制数.";
+inline constexpr std::string_view kMetaExpiresInvalid =
+    "更新URL(%s)文件内meta项的expires不是UTC时间(如2027-01-31T00:00:00Z).";
+inline constexpr std::string_view kMetaUrlMismatch =
+    "更新URL(%s)文件内meta项的url为%s,与下载网址不符.";
+inline constexpr std::string_view kMetaExpired = "更新URL(%s)文件已于%s过期.";
+inline constexpr std::string_view kMetaSerialOlder =
+    "更新URL(%s)文件的序号%s低于已接受的序号%s,可能是旧文件重放.";
+inline constexpr std::string_view kMetaSerialMismatch =
+    "更新URL(%s)文件的序号%s与索引文件的序号%s不一致.";
+inline constexpr std::string_view kSerialsUnreadable =
+    "读取%s失败,无法确认更新文件的序号.\n错误信息:%s.";
+inline constexpr std::string_view kSerialsNotSaved =
+    "保存%s失败,无法记录更新文件的序号.\n错误信息:%s.";
 
 // The commands of update lists.
 inline constexpr std::string_view kDeleteFailed = "删除%s失败.";
@@ -73,6 +94,8 @@ inline constexpr std::string_view kLibraryMissing = "动态库加载失败";
 inline constexpr std::string_view kPathOutside = "本地文件名不能指向更新目录之外.\n文件名:%s.";
 inline constexpr std::string_view kPathIsUpdateDirectory =
     "本地文件名不能指向更新目录本身.\n文件名:%s.";
+inline constexpr std::string_view kPathIsSerials =
+    "本地文件名不能指向更新程序的序号记录.\n文件名:%s.";
 inline constexpr std::string_view kUnpackNotAFile = "解压%s失败,它不是文件.";
 inline constexpr std::string_view kUnpackFailed = "解压%s失败,文件已损坏或不是压缩文件.";
 inline constexpr std::string_view kUnpackNoSpace = "磁盘剩余空间不足,已停止解压%s.";

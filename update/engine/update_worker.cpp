@@ -8,6 +8,7 @@
 #include "file_commands.h"
 #include "http_download.h"
 #include "install_path.h"
+#include "list_meta_check.h"
 #include "message_presenter.h"
 #include "process_state.h"
 #include "task_list_view.h"
@@ -145,6 +146,11 @@ int UpdateWorkerThread(const std::shared_ptr<sUpdateStruct>& record) {
     }
     const CheckedUpdateList list = CheckUpdateList(fetched, *record);
     if (list.result != UpdateListResult::Ok) {
+        return -1;
+    }
+    // Accepted: from now on nothing older than this publication is taken for
+    // this index URL, whatever the entries do.
+    if (fetched.verified() && !recordAcceptedIndex(fetched.indexUrl, *fetched.indexMeta)) {
         return -1;
     }
     // The entries come from the one reading of the list that was checked; they

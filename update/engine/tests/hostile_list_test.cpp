@@ -25,26 +25,12 @@ using ::platform::testing::readFile;
 using ::platform::testing::writeFile;
 using update::TaskState;
 using update::testing::error;
+using update::worker_testing::snapshot;
 using update::worker_testing::UpdateWorkerTest;
 
-// Every file, folder and link below `folder`, with its content or link target.
-std::map<std::string, std::string> snapshot(const fs::path& folder) {
-    std::map<std::string, std::string> entries;
-    for (auto it = fs::recursive_directory_iterator(folder); it != fs::end(it); ++it) {
-        const fs::path& path = it->path();
-        const std::string name = fs::relative(path, folder).string();
-        if (it->is_symlink()) {
-            entries[name] = "-> " + fs::read_symlink(path).string();
-        } else if (it->is_directory()) {
-            entries[name] = "folder";
-        } else if (name != "output.txt") { // the trace log grows with every task
-            entries[name] = readFile(path);
-        }
-    }
-    return entries;
-}
-
-enum class Refusal { Outside, Itself };
+// Where a path leads: out of the folder, onto the folder itself, or onto the
+// record of accepted serials, which only Update may write.
+enum class Refusal { Outside, Itself, Serials };
 
 struct HostileCase {
     const char* name;
@@ -63,6 +49,7 @@ protected:
         writeFile(m_outside / "run.sh", "#!/bin/sh\necho ran > \"$(dirname \"$0\")/ran\"\n");
         fs::permissions(m_outside / "run.sh", fs::perms::owner_all);
         writeFile(m_install / "keep.txt", "k");
+        writeFile(m_install / ".update-serials", "7 " + url("/index.ini") + "\n");
         // A link that leads out, as an earlier archive or a user may have left it.
         fs::create_directory_symlink("../outside", m_install / "out");
         writeFile(m_web / "payload", "payload");
@@ -108,6 +95,20 @@ TEST_F(HostileListTest, NoCommandOrDownloadLeavesUpdatesDirectory) {
         {"download through a link", "2|" + payload + "|out/secret|", Refusal::Outside,
          "out/secret"},
         {"download onto the folder", "2|" + payload + "|\\|", Refusal::Itself, "\\"},
+        // A list that could lower the record could replay an older signed list next.
+        {"DEL of the serials", "1||.update-serials|DEL", Refusal::Serials, ".update-serials"},
+        {"DEL of a name beside it", "1||.update-serials.lock|DEL", Refusal::Serials,
+         ".update-serials.lock"},
+        {"download onto the serials", "2|" + payload + "|\\.update-serials|", Refusal::Serials,
+         "\\.update-serials"},
+        {"COPY onto the serials", "1|keep.txt|sub/../.update-serials|COPY", Refusal::Serials,
+         "sub/../.update-serials"},
+        {"MOVE of the serials", "1|.update-serials|moved|MOVE", Refusal::Serials,
+         ".update-serials"},
+        {"REN of the serials", "1|.update-serials|renamed|REN", Refusal::Serials,
+         ".update-serials"},
+        {"CRE in its place", "1||.update-serials.tmp-1-1|CRE", Refusal::Serials,
+         ".update-serials.tmp-1-1"},
     };
     const auto outsideBefore = snapshot(m_outside);
     const auto installBefore = snapshot(m_install);
@@ -117,9 +118,12 @@ TEST_F(HostileListTest, NoCommandOrDownloadLeavesUpdatesDirectory) {
         // The entry after the hostile one would leave a folder if the task went on.
         publishList({c.entry, "1|" + url("/index.ini") + "|after|CRE"});
         EXPECT_EQ(UpdateWorkerThread(m_record), -1);
-        const std::string text = c.refusal == Refusal::Outside
-                                     ? "本地文件名不能指向更新目录之外.\n文件名:" + c.path + "."
-                                     : "本地文件名不能指向更新目录本身.\n文件名:" + c.path + ".";
+        const std::map<Refusal, std::string> texts = {
+            {Refusal::Outside, "本地文件名不能指向更新目录之外.\n文件名:"},
+            {Refusal::Itself, "本地文件名不能指向更新目录本身.\n文件名:"},
+            {Refusal::Serials, "本地文件名不能指向更新程序的序号记录.\n文件名:"},
+        };
+        const std::string text = texts.at(c.refusal) + c.path + ".";
         EXPECT_THAT(presenter.shown(), ::testing::ElementsAre(error(text)));
         EXPECT_EQ(snapshot(m_outside), outsideBefore);
         EXPECT_EQ(snapshot(m_install), installBefore);

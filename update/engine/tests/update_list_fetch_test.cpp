@@ -123,7 +123,7 @@ std::string notExist(const std::string& url) {
 // fails can be seen to leave them alone.
 struct FetchRun {
     bool fetched = false;
-    update::FetchedUpdateList list{"untouched", "untouched", false};
+    update::FetchedUpdateList list{"untouched", "untouched"};
     std::vector<ShownMessage> shown;
 };
 
@@ -178,7 +178,7 @@ TEST_P(UpdateListFetchTest, FetchesTheListTheIndexNamesForTheVersion) {
     EXPECT_TRUE(run.shown.empty());
     EXPECT_EQ(run.list.url, url(c.listName));
     EXPECT_EQ(run.list.bytes, readFile(m_webRoot.path() / c.listName));
-    EXPECT_FALSE(run.list.verified);
+    EXPECT_FALSE(run.list.verified());
     // The index and the list went through temporary files "kiv…", read once and
     // removed at once. Such files once piled up in /tmp for ever.
     EXPECT_TRUE(fs::is_empty(m_temporaryDirectory.path()));
@@ -299,7 +299,7 @@ TEST_P(UpdateListStopTest, AStoppedFetchEndsSoonWithoutAMessage) {
     RecordingPresenter presenter;
     update::sUpdateStruct task;
     update::setWireText(task.g_url, indexUrl);
-    update::FetchedUpdateList list{"untouched", {}, false};
+    update::FetchedUpdateList list{"untouched", {}};
     DelayedStop stop(task, c.global);
     EXPECT_FALSE(update::FetchUpdateList(task, list));
     // About 0.1 s; the margin is for a busy machine.
@@ -326,7 +326,7 @@ TEST_F(UpdateListServerTest, AStoppedLastSourceCheckIsCancelled) {
     update::sUpdateStruct task;
     DelayedStop stop(task, false);
     const CheckedUpdateList checked =
-        update::CheckUpdateList({listUrl, readFile(m_webRoot.path() / "list.ini"), false}, task);
+        update::CheckUpdateList({listUrl, readFile(m_webRoot.path() / "list.ini")}, task);
     EXPECT_LT(stop.sinceStop(), std::chrono::seconds(3));
     EXPECT_EQ(checked.result, UpdateListResult::Cancelled);
     EXPECT_TRUE(presenter.shown().empty());

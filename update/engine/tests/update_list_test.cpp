@@ -89,10 +89,11 @@ std::string terminator(int n) {
     return entry(n, "0");
 }
 
-CheckedUpdateList validate(const std::string& utf8List) {
+CheckedUpdateList validate(const std::string& utf8List,
+                           update::ListSignature signature = update::ListSignature::None) {
     const update::sUpdateStruct task;
     return update::ValidateUpdateList(ProfileFile::fromBytes(platform::legacyFromUtf8(utf8List)),
-                                      kListUrl, task);
+                                      kListUrl, task, signature);
 }
 
 struct ValidationCase {
@@ -351,6 +352,83 @@ INSTANTIATE_TEST_SUITE_P(
                        0}),
     [](const ::testing::TestParamInfo<ValidationCase>& test) { return test.param.name; });
 
+// A signature proves who wrote the list, not that a download is what they
+// meant: in a signed list every download names its size and digest, or nothing
+// of the list runs.
+std::string digestRequired(int entry, const std::string& key) {
+    return "解析更新列表文件错误,list" + std::to_string(entry) + "下载文件但没有" + key +
+           "项,签名的更新列表必须给出每个下载的size和sha256.";
+}
+
+class SignedUpdateListValidationTest : public ::testing::TestWithParam<ValidationCase> {};
+
+TEST_P(SignedUpdateListValidationTest, EveryDownloadNamesItsSizeAndDigest) {
+    const ValidationCase& c = GetParam();
+    RecordingPresenter presenter;
+    const CheckedUpdateList checked = validate(c.list, update::ListSignature::Verified);
+    EXPECT_EQ(checked.result, c.result);
+    EXPECT_EQ(presenter.shown(), c.messages);
+    EXPECT_EQ(checked.entries.size(), c.entries);
+    // Unsigned, the same list is taken as lists always were.
+    RecordingPresenter unsignedPresenter;
+    EXPECT_EQ(validate(c.list).result, UpdateListResult::Ok);
+    EXPECT_TRUE(unsignedPresenter.shown().empty());
+}
+
+const std::string kPinned = sizeKey("3") + sha256Key(kDigest);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SignedUpdateListValidationTest,
+    ::testing::Values(
+        ValidationCase{"EveryDownloadPinned",
+                       entry(0, "2", kArchiveUrl, "a.zip") + kPinned +
+                           entry(1, "3", kArchiveUrl, "b.zip", "DEC") + kPinned +
+                           entry(2, "6", kArchiveUrl, "c.zip") + kPinned + terminator(3),
+                       UpdateListResult::Ok,
+                       {},
+                       3},
+        // Commands name no download to pin; what they run was pinned where it came from.
+        ValidationCase{"CommandsNeedNoKeys",
+                       entry(0, "1", kArchiveUrl, "a.zip", "DEC") + entry(1, "1", "", "x", "EXEC") +
+                           entry(2, "4") + terminator(3),
+                       UpdateListResult::Ok,
+                       {},
+                       3},
+        ValidationCase{"DownloadWithNeither",
+                       entry(0, "2", kArchiveUrl, "a.zip") + terminator(1),
+                       UpdateListResult::Refused,
+                       {error(digestRequired(0, "size"))},
+                       0},
+        ValidationCase{"DownloadWithoutSha256",
+                       entry(0, "2", kArchiveUrl, "a.zip") + sizeKey("3") + terminator(1),
+                       UpdateListResult::Refused,
+                       {error(digestRequired(0, "sha256"))},
+                       0},
+        ValidationCase{"DownloadWithoutSize",
+                       entry(0, "2", kArchiveUrl, "a.zip") + sha256Key(kDigest) + terminator(1),
+                       UpdateListResult::Refused,
+                       {error(digestRequired(0, "size"))},
+                       0},
+        ValidationCase{"DownloadAndCommandWithoutSha256",
+                       entry(0, "3", kArchiveUrl, "run.sh", "EXEC") + sizeKey("3") + terminator(1),
+                       UpdateListResult::Refused,
+                       {error(digestRequired(0, "sha256"))},
+                       0},
+        ValidationCase{"OtherBitsSixIsADownloadToo",
+                       entry(0, "6", kArchiveUrl, "a.zip") + sha256Key(kDigest) + terminator(1),
+                       UpdateListResult::Refused,
+                       {error(digestRequired(0, "size"))},
+                       0},
+        // The last entry is refused before the first one runs.
+        ValidationCase{"ALaterDownloadUnpinned",
+                       entry(0, "2", kArchiveUrl, "a.zip") + kPinned +
+                           entry(1, "1", "", "a.zip", "DEC") + entry(2, "2", kArchiveUrl, "b.zip") +
+                           terminator(3),
+                       UpdateListResult::Refused,
+                       {error(digestRequired(2, "size"))},
+                       2}),
+    [](const ::testing::TestParamInfo<ValidationCase>& test) { return test.param.name; });
+
 TEST(UpdateListEntriesTest, EntriesCarryTheListsTextsInUtf8) {
     RecordingPresenter presenter;
     const CheckedUpdateList checked =
@@ -408,8 +486,8 @@ TEST_F(UpdateListStopTest, CancelledTaskStopsWithoutMessage) {
     RecordingPresenter presenter;
     update::sUpdateStruct task;
     task.bCancel = true;
-    const CheckedUpdateList checked =
-        update::ValidateUpdateList(ProfileFile::fromBytes(m_list), kListUrl, task);
+    const CheckedUpdateList checked = update::ValidateUpdateList(
+        ProfileFile::fromBytes(m_list), kListUrl, task, update::ListSignature::None);
     EXPECT_EQ(checked.result, UpdateListResult::Cancelled);
     EXPECT_TRUE(checked.entries.empty());
     EXPECT_TRUE(presenter.shown().empty());
@@ -419,8 +497,8 @@ TEST_F(UpdateListStopTest, ProcessStopEndsTheTaskWithoutMessage) {
     RecordingPresenter presenter;
     update::g_bStop = true;
     const update::sUpdateStruct task;
-    const CheckedUpdateList checked =
-        update::ValidateUpdateList(ProfileFile::fromBytes(m_list), kListUrl, task);
+    const CheckedUpdateList checked = update::ValidateUpdateList(
+        ProfileFile::fromBytes(m_list), kListUrl, task, update::ListSignature::None);
     EXPECT_EQ(checked.result, UpdateListResult::Cancelled);
     EXPECT_TRUE(presenter.shown().empty());
 }
@@ -459,8 +537,8 @@ TEST(UpdateListPerformanceTest, TwentyThousandEntriesValidateWellUnderASecond) {
     const update::sUpdateStruct task;
     const auto wallStart = std::chrono::steady_clock::now();
     const auto cpuStart = threadCpuTime();
-    const CheckedUpdateList checked =
-        update::ValidateUpdateList(ProfileFile::load(path), kListUrl, task);
+    const CheckedUpdateList checked = update::ValidateUpdateList(ProfileFile::load(path), kListUrl,
+                                                                 task, update::ListSignature::None);
     const auto cpu = threadCpuTime() - cpuStart;
     const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - wallStart);

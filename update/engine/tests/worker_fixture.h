@@ -3,6 +3,7 @@
 // Update's directory, a web root with an index naming one update list, and a task
 // for it: what the worker's tests start from.
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -41,6 +42,24 @@ inline std::string updateList(const std::vector<std::string>& entries) {
     }
     text += "[list" + std::to_string(number) + "]\r\naction=0\r\n";
     return platform::legacyFromUtf8(text);
+}
+
+// Every file, folder and link below `folder`, with its content or link target;
+// the trace log, which grows with every task, is left out.
+inline std::map<std::string, std::string> snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::end(it); ++it) {
+        const fs::path& path = it->path();
+        const std::string name = fs::relative(path, folder).string();
+        if (it->is_symlink()) {
+            entries[name] = "-> " + fs::read_symlink(path).string();
+        } else if (it->is_directory()) {
+            entries[name] = "folder";
+        } else if (name != "output.txt") {
+            entries[name] = readFile(path);
+        }
+    }
+    return entries;
 }
 
 // Update's directory, a web root with an index naming one list, and a task for it.
