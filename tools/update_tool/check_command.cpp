@@ -22,6 +22,7 @@
 #include "update/engine/sha256.h"
 #include "update/engine/task_record.h"
 #include "update/engine/update_list.h"
+#include "update/engine/utc_time.h"
 
 namespace update_tool {
 namespace {
@@ -83,6 +84,29 @@ void printEntries(const std::vector<update::UpdateListEntry>& entries) {
     }
 }
 
+// Where a signed file may be used, which publication it belongs to, and until when.
+void printMeta(const char* file, const update::ListMeta& meta) {
+    std::printf("%s %s  serial %llu  expires %s\n", file, safe(meta.url).c_str(),
+                static_cast<unsigned long long>(meta.serial),
+                update::utcTimeText(meta.expires).c_str());
+}
+
+// Downloads that nothing pins down pass unsigned, but `update-tool sign` and
+// Update with UpdateListKey refuse them: say so before the publisher signs.
+void noteUnpinnedDownloads(const std::vector<update::UpdateListEntry>& entries) {
+    std::string names;
+    for (const auto& entry : entries) {
+        if (entry.downloads() && !(entry.size && entry.sha256)) {
+            names += (names.empty() ? "list" : ", list") + std::to_string(entry.number);
+        }
+    }
+    if (!names.empty()) {
+        std::printf("note: %s download without both size and sha256: signed, the list would be "
+                    "refused\n",
+                    names.c_str());
+    }
+}
+
 struct CheckArguments {
     std::string indexUrl;
     std::string version;
@@ -120,11 +144,19 @@ int runCheck(const CLI::App& command, const CheckArguments& arguments) {
         return 1;
     }
     std::printf("update list %s\n", safe(fetched.url).c_str());
-    std::printf(fetched.verified ? "signature: index and list verified with %s of ./%s\n\n"
-                                 : "signature: not checked, no %s in ./%s\n\n",
+    std::printf(fetched.verified() ? "signature: index and list verified with %s of ./%s\n"
+                                   : "signature: not checked, no %s in ./%s\n",
                 update::kListKeyName, update::kLobbyConfigFile);
+    if (fetched.verified()) {
+        printMeta("index", *fetched.indexMeta);
+        printMeta("list ", *checked.meta);
+    }
+    std::printf("\n");
     printEntries(checked.entries);
     std::printf("\n%zu entries before the terminating one\n", checked.entries.size());
+    if (!fetched.verified()) {
+        noteUnpinnedDownloads(checked.entries);
+    }
     return 0;
 }
 
@@ -135,7 +167,9 @@ CommandWork addCheck(CLI::App& tool) {
     command->footer("Prints the list's entries on standard output, with their size and sha256\n"
                     "when the list gives them, and whether the index and list were verified:\n"
                     "like Update, it verifies them against FILE.sig beside each when\n"
-                    "./lumgame.lcf holds UpdateListKey under [GameSet]. The index and list\n"
+                    "./lumgame.lcf holds UpdateListKey under [GameSet], then prints the URL,\n"
+                    "serial and expiry of each from its [meta]. A serial below the one in\n"
+                    "./.update-serials is refused, but check records none. The index and list\n"
                     "files are fetched into $TMPDIR and removed once read; relative paths of\n"
                     "the list point into the current folder. Exit status: 0 valid, 1 failed\n"
                     "or invalid, 2 wrong command line.\n");
