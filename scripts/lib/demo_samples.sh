@@ -92,6 +92,8 @@ action=3
 srcfile=$site/game2.zip
 destfile=game2.zip
 cmd=DEC
+size=$(size_of "$web/game2.zip")
+sha256=$(sha256_of "$web/game2.zip")
 [list1]
 action=0
 INI
@@ -111,6 +113,8 @@ action=3
 srcfile=$site/game3.zip
 destfile=game3.zip
 cmd=DEC
+size=$(size_of "$web/game3.zip")
+sha256=$(sha256_of "$web/game3.zip")
 [list2]
 action=0
 INI
