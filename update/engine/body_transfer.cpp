@@ -1,5 +1,6 @@
 #include "body_transfer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -15,7 +16,6 @@ constexpr int kFirstErrorStatus = 400;
 // The first status of the server error class: the server may answer the next
 // request, so it is retried.
 constexpr int kFirstServerErrorStatus = 500;
-constexpr int kPartialContent = 206;
 constexpr int kRangeNotSatisfiable = 416;
 
 // curl's results for a transfer that broke off or timed out on the way, which a
@@ -41,7 +41,8 @@ bool curableByRetry(CURLcode result) {
 BodyTransfer::BodyTransfer(DownloadState& state)
     : m_state(state)
     , m_record(state.record)
-    , m_target(state.target) {}
+    , m_target(state.target)
+    , m_asked(state.nextRange()) {}
 
 void BodyTransfer::traceStep(std::string_view step) const {
     if (m_state.reporting == DownloadReporting::None) {
@@ -71,18 +72,29 @@ void BodyTransfer::stopForSize(std::uint64_t actual) {
 }
 
 bool BodyTransfer::continuesTarget() {
-    if (m_target.size() == 0) {
+    switch (replyFit(m_headers, m_asked)) {
+    case ReplyFit::AskedPart: {
+        std::optional<std::string> repeated = heldBytes(m_target.fd(), *m_asked, m_target.size());
+        if (!repeated) {
+            m_errno = errno;
+            m_stop = Stop::WriteFailed;
+            return false;
+        }
+        m_repeated = std::move(*repeated);
+        m_appends = true;
         return true;
     }
-    if (m_headers.status() == kPartialContent) {
-        if (m_headers.rangeStart() == m_target.size()) {
-            return true;
-        }
+    case ReplyFit::OtherPart:
         m_stop = Stop::RangeRefused;
         return false;
+    case ReplyFit::UnaskedPart:
+        m_stop = Stop::UnaskedPart;
+        return false;
+    case ReplyFit::Whole:
+        break;
     }
     // A whole body: the file changed since (If-Range), or the server ignores ranges.
-    if (!m_state.restartTarget()) {
+    if (m_target.size() > 0 && !m_state.restartTarget()) {
         m_errno = errno;
         m_stop = Stop::WriteFailed;
         return false;
@@ -105,14 +117,11 @@ bool BodyTransfer::beginBody() {
         return false;
     }
     const std::uint64_t before = m_target.size();
-    const std::int64_t announced = m_headers.contentLength();
+    const std::optional<std::uint64_t> announced = m_headers.announcedLength();
     // The whole file's length, as far as the response tells it.
-    const std::uint64_t total =
-        m_headers.status() == kPartialContent && m_headers.rangeTotal() > 0
-            ? m_headers.rangeTotal()
-            : (announced > 0 ? before + static_cast<std::uint64_t>(announced) : 0);
+    const std::uint64_t total = m_appends ? m_asked->fileLength : announced.value_or(0);
     const std::optional<std::uint64_t> limit = m_target.sizeLimit();
-    if (limit && announced > 0 && static_cast<std::uint64_t>(announced) > *limit) {
+    if (limit && announced && *announced > *limit) {
         m_stop = Stop::SizeLimit;
         return false;
     }
@@ -128,7 +137,10 @@ bool BodyTransfer::beginBody() {
     }
     traceStep("file.Open(..)");
     if (before == 0 && !m_target.temporary()) {
-        m_state.validator = m_headers.acceptsByteRanges() ? m_headers.rangeValidator() : "";
+        // Without the file's length a later part could not be checked against it.
+        const bool resumable = m_headers.acceptsByteRanges() && total > 0;
+        m_state.validator = resumable ? m_headers.rangeValidator() : "";
+        m_state.fileLength = total;
     }
     if (m_state.expected.sha256 && !m_state.hasher) {
         m_state.hasher.emplace(m_target.fd());
@@ -148,6 +160,17 @@ bool BodyTransfer::beginBody() {
     return true;
 }
 
+bool BodyTransfer::takeRepeatedBytes(const char*& data, std::size_t& length) {
+    const std::size_t count = std::min(length, m_repeated.size() - m_repeatedSeen);
+    if (std::memcmp(data, m_repeated.data() + m_repeatedSeen, count) != 0) {
+        return false;
+    }
+    m_repeatedSeen += count;
+    data += count;
+    length -= count;
+    return true;
+}
+
 bool BodyTransfer::writeBody(const char* data, std::size_t length) {
     if (m_state.stopRequested()) {
         m_stop = Stop::Cancelled;
@@ -156,7 +179,18 @@ bool BodyTransfer::writeBody(const char* data, std::size_t length) {
     if (!m_begun && !beginBody()) {
         return false;
     }
+    if (!takeRepeatedBytes(data, length)) {
+        m_stop = Stop::RangeRefused; // the file changed under the same validator
+        return false;
+    }
+    if (length == 0) {
+        return true; // repeated bytes only, so far
+    }
     const std::uint64_t after = m_target.size() + length;
+    if (m_appends && after > m_asked->fileLength) {
+        m_stop = Stop::RangeRefused; // more than its range, sent without a length
+        return false;
+    }
     if (m_state.expected.size && after > *m_state.expected.size) {
         stopForSize(after);
         return false;
@@ -188,6 +222,11 @@ bool BodyTransfer::writeBody(const char* data, std::size_t length) {
 }
 
 bool BodyTransfer::checkBody() {
+    // A part sent without a length that ended before its range did.
+    if (m_appends && m_target.size() != m_asked->fileLength) {
+        m_stop = Stop::RangeRefused;
+        return false;
+    }
     const ExpectedBody& expected = m_state.expected;
     if (expected.size && m_target.size() != *expected.size) {
         stopForSize(m_target.size());
@@ -262,6 +301,9 @@ int BodyTransfer::report(const CurlRequest& request) const {
         break;
     case Stop::HttpStatus:
         reportHttpStatusError(szurl, m_headers.status());
+        break;
+    case Stop::UnaskedPart:
+        reportUnaskedPart(szurl);
         break;
     case Stop::LocalFileFailed:
         reportLocalFileError(m_target.path(), std::strerror(m_errno));

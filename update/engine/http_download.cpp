@@ -33,9 +33,10 @@ int transferWithRetries(DownloadState& state, bool traceSteps) {
         // A new agent name for every request: the milliseconds of a monotonic clock.
         CurlRequest request(state.szurl, state.record.urlBytes,
                             "Agent" + std::to_string(static_cast<long>(monotonicMilliseconds())));
-        const std::string range = "Range: bytes=" + std::to_string(state.target.size()) + "-";
+        const std::string range =
+            "Range: bytes=" + std::to_string(transfer.asked() ? transfer.asked()->start : 0) + "-";
         const std::string ifRange = "If-Range: " + state.validator;
-        if (state.resumes()) {
+        if (transfer.asked()) {
             request.setHeaders({"Accept: */*", "Cache-Control: no-cache", "Pragma: no-cache",
                                 range.c_str(), ifRange.c_str()});
         } else {
@@ -81,7 +82,7 @@ int transferWithRetries(DownloadState& state, bool traceSteps) {
         // Kept or removed before any message: the old file is back in sight while
         // the user reads it, and a cancelled download leaves nothing behind.
         if (transfer.networkFailure() && state.resumes()) {
-            state.target.keep(state.szurl, state.validator);
+            state.target.keep(state.szurl, state.validator, state.fileLength);
         } else {
             state.target.discard();
         }
@@ -120,8 +121,11 @@ int download(const std::string& szurl, const char* localName, std::string& local
     }
     localPath = target->path();
 
-    DownloadState state{szurl, *pupdateStruct, *target, reporting, expected, {}, {}};
-    state.validator = target->adoptKept(szurl).value_or("");
+    DownloadState state{szurl, *pupdateStruct, *target, reporting, expected, {}, 0, {}};
+    if (const std::optional<KeptPartRecord> kept = target->adoptKept(szurl)) {
+        state.validator = kept->validator;
+        state.fileLength = kept->fileLength;
+    }
     const bool proxied = proxyConfiguredFor(szurl);
     if (traceSteps) {
         platform::debugTrace("qel: int InternetGetFileOnly(...)---InternetGetConnectedState(..)");
