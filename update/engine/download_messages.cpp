@@ -34,6 +34,10 @@ void reportWriteFileError(const std::string& path, const std::string& reason) {
     showError(messages::fillMessage(messages::kLocalWriteFailed, {path, reason}));
 }
 
+void reportUnaskedPart(const std::string& szurl) {
+    showError(messages::fillMessage(messages::kDownloadUnaskedPart, {szurl}));
+}
+
 void reportDiskReserveError(const std::string& path) {
     showError(messages::fillMessage(messages::kDownloadNoSpace, {path}));
 }

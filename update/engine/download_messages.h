@@ -25,6 +25,10 @@ void ReportReadFileError(int errorCode, const std::string& errorText);
 void reportLocalFileError(const std::string& path, const std::string& reason);
 void reportWriteFileError(const std::string& path, const std::string& reason);
 
+// The server answered a request for the whole file with a part of it (206), so
+// its body is not the file: "服务器发送了未请求的文件片段,已停止下载.\n网址:%s.".
+void reportUnaskedPart(const std::string& szurl);
+
 // The body would have left less than the reserve free on the disk that holds
 // `path`, the local path: "磁盘剩余空间不足,已停止下载.\n文件:%s.".
 void reportDiskReserveError(const std::string& path);

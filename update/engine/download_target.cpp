@@ -1,5 +1,7 @@
 #include "download_target.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -59,17 +61,34 @@ std::string uniqueLetters() {
     return letters;
 }
 
-// Creates a new file beside `target` under a name nobody else has, with the
-// permissions a new file gets. Returns the descriptor with `partPath` set, or
-// -1 with errno.
-int createPartFile(const fs::path& target, std::string& partPath) {
-    const fs::path folder = target.parent_path();
-    const std::string name = target.filename().string();
+// Whether `name` is one a download writes while it runs or keeps when it fails
+// (".NAME.part-XXXXXX", ".NAME.part-kept").
+bool isPartFileName(std::string_view name) {
+    const std::size_t mark = name.rfind(kPartMark);
+    if (!name.starts_with('.') || mark == std::string_view::npos || mark < 2) {
+        return false;
+    }
+    const std::string_view unique = name.substr(mark + kPartMark.size());
+    return unique == kKeptName || (unique.size() == kUniqueLetters &&
+                                   std::all_of(unique.begin(), unique.end(), [](char c) {
+                                       return std::isalnum(static_cast<unsigned char>(c));
+                                   }));
+}
+
+int openFolder(const fs::path& folder) {
+    return ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Creates a new file in `folder` beside the one named `name`, under a name nobody
+// else has, with the permissions a new file gets. Returns the descriptor with
+// `partName` set, or -1 with errno.
+int createPartFile(int folder, const std::string& name, std::string& partName) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const std::string path = (folder / partFileName(name, uniqueLetters())).string();
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const std::string candidate = partFileName(name, uniqueLetters());
+        const int fd = ::openat(folder, candidate.c_str(),
+                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0) {
-            partPath = path;
+            partName = candidate;
             return fd;
         }
         if (errno != EEXIST) {
@@ -93,6 +112,15 @@ std::string keptPathBeside(const fs::path& replaced) {
         .string();
 }
 
+// Whether Update may take the file `info` describes as bytes it kept itself:
+// a regular file (a link would redirect the writes, a FIFO block them, a device
+// do anything), with no other name (writing it would change that other file,
+// maybe outside the folder), owned by the user Update runs as (not planted by
+// another user of a shared folder).
+bool isOwnPlainFile(const struct stat& info) {
+    return S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == ::geteuid();
+}
+
 } // namespace
 
 DownloadTarget::DownloadTarget(std::string destination)
@@ -100,15 +128,16 @@ DownloadTarget::DownloadTarget(std::string destination)
 
 DownloadTarget::DownloadTarget(std::string path, int fd)
     : m_path(path)
-    , m_partPath(std::move(path))
+    , m_partName(std::move(path))
     , m_inPlace(true)
     , m_fd(fd)
     , m_freeSpace(std::in_place, fd) {}
 
 DownloadTarget::DownloadTarget(DownloadTarget&& other) noexcept
     : m_path(std::move(other.m_path))
-    , m_replacedPath(std::move(other.m_replacedPath))
-    , m_partPath(std::exchange(other.m_partPath, {}))
+    , m_folder(std::move(other.m_folder))
+    , m_name(std::move(other.m_name))
+    , m_partName(std::exchange(other.m_partName, {}))
     , m_inPlace(other.m_inPlace)
     , m_fd(std::exchange(other.m_fd, -1))
     , m_written(other.m_written)
@@ -141,33 +170,47 @@ bool DownloadTarget::open() {
     if (m_fd >= 0) {
         return true;
     }
-    std::error_code error;
     const fs::path replaced = replacedPath(m_path);
-    struct stat old {};
-    const bool exists = ::stat(replaced.c_str(), &old) == 0;
-    if (exists && S_ISDIR(old.st_mode)) {
-        errno = EISDIR;
+    const std::string name = replaced.filename().string();
+    if (isPartFileName(name)) {
+        errno = EPERM;
         return false;
     }
-    int fd = createPartFile(replaced, m_partPath);
-    if (fd < 0 && errno == ENOENT) {
+    platform::FileDescriptor folderFd(openFolder(replaced.parent_path()));
+    if (!folderFd.isOpen() && errno == ENOENT) {
         const int openError = errno;
+        std::error_code error;
         fs::create_directories(replaced.parent_path(), error);
         if (error) {
             errno = openError;
             return false;
         }
-        fd = createPartFile(replaced, m_partPath);
+        folderFd = platform::FileDescriptor(openFolder(replaced.parent_path()));
     }
+    if (!folderFd.isOpen()) {
+        return false;
+    }
+    struct stat old {};
+    const bool exists = ::fstatat(folderFd.get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && S_ISDIR(old.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    const int fd = createPartFile(folderFd.get(), name, m_partName);
     if (fd < 0) {
         return false;
     }
     if (exists && S_ISREG(old.st_mode)) {
         ::fchmod(fd, old.st_mode & 07777); // best effort: the content matters more
     }
-    m_replacedPath = replaced.string();
+    m_folder = std::move(folderFd);
+    m_name = name;
     setFile(fd);
     return true;
+}
+
+int DownloadTarget::dirFd() const {
+    return m_folder.isOpen() ? m_folder.get() : AT_FDCWD;
 }
 
 void DownloadTarget::setFile(int fd) {
@@ -176,52 +219,80 @@ void DownloadTarget::setFile(int fd) {
     m_freeSpace.emplace(fd);
 }
 
-std::optional<std::string> DownloadTarget::adoptKept(const std::string& url) {
+void DownloadTarget::startAfresh() {
+    ::close(std::exchange(m_fd, -1));
+    // Removing a name never touches what it leads to: a link's target, the other
+    // name of a hard link, the FIFO's other end.
+    ::unlinkat(dirFd(), m_partName.c_str(), 0);
+    m_partName.clear();
+    const int fd = createPartFile(dirFd(), m_name, m_partName);
+    if (fd >= 0) {
+        setFile(fd);
+    }
+}
+
+std::optional<KeptPartRecord> DownloadTarget::adoptKept(const std::string& url) {
     if (m_inPlace) {
         return std::nullopt;
     }
-    const std::string kept = keptPathBeside(replacedPath(m_path));
-    if (::access(kept.c_str(), F_OK) != 0 || !open() ||
-        ::rename(kept.c_str(), m_partPath.c_str()) != 0) {
-        return std::nullopt; // none, or another download claimed it first
+    struct stat seen {};
+    if (::lstat(keptPathBeside(replacedPath(m_path)).c_str(), &seen) != 0 || !open()) {
+        return std::nullopt; // none
     }
-    // The descriptor open() made is that of the file the rename replaced.
-    const int fd = ::open(m_partPath.c_str(), O_RDWR | O_CLOEXEC);
-    struct stat adopted {};
-    if (fd < 0 || ::fstat(fd, &adopted) != 0) {
-        if (fd >= 0) {
-            ::close(fd);
+    const std::string keptName = partFileName(m_name, kKeptName);
+    if (::fstatat(dirFd(), keptName.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
+        return std::nullopt; // another download claimed it first
+    }
+    if (!isOwnPlainFile(seen)) {
+        if (!S_ISDIR(seen.st_mode)) {
+            ::unlinkat(dirFd(), keptName.c_str(), 0); // fails, harmlessly, where it is not ours
         }
-        discard();
         return std::nullopt;
     }
-    ::close(std::exchange(m_fd, -1));
-    setFile(fd);
+    if (::renameat(dirFd(), keptName.c_str(), dirFd(), m_partName.c_str()) != 0) {
+        return std::nullopt;
+    }
+    // The rename took whatever lay under the kept name by then, which may have been
+    // swapped since the look above; the descriptor is what counts.
+    platform::FileDescriptor adoptedFd(
+        ::openat(dirFd(), m_partName.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat adopted {};
+    if (!adoptedFd.isOpen() || ::fstat(adoptedFd.get(), &adopted) != 0 ||
+        !isOwnPlainFile(adopted)) {
+        startAfresh();
+        return std::nullopt;
+    }
     const std::optional<KeptPartRecord> record =
-        readKeptPartRecord(fd, static_cast<std::uint64_t>(adopted.st_size));
+        readKeptPartRecord(adoptedFd.get(), static_cast<std::uint64_t>(adopted.st_size));
     if (!record || record->url != url || record->validator.empty() ||
-        ::ftruncate(fd, static_cast<off_t>(record->bodySize)) != 0 ||
-        ::lseek(fd, static_cast<off_t>(record->bodySize), SEEK_SET) < 0) {
-        restart();
+        ::ftruncate(adoptedFd.get(), static_cast<off_t>(record->bodySize)) != 0 ||
+        ::lseek(adoptedFd.get(), static_cast<off_t>(record->bodySize), SEEK_SET) < 0) {
+        startAfresh();
         return std::nullopt;
     }
+    // O_NONBLOCK stays: it has no effect on a regular file.
+    ::close(std::exchange(m_fd, -1)); // the empty file the rename replaced
+    setFile(adoptedFd.release());
     m_written = record->bodySize;
-    return record->validator;
+    return record;
 }
 
-void DownloadTarget::keep(const std::string& url, const std::string& validator) {
+void DownloadTarget::keep(const std::string& url, const std::string& validator,
+                          std::uint64_t fileLength) {
     if (m_inPlace || m_fd < 0) {
         discard();
         return;
     }
-    const std::string trailer = keptPartTrailer(url, validator);
-    const bool closed = platform::writeAll(m_fd, trailer.data(), trailer.size()) &&
+    const std::optional<std::string> trailer =
+        keptPartTrailer(m_fd, KeptPartRecord{url, validator, fileLength, m_written});
+    const bool closed = trailer && platform::writeAll(m_fd, trailer->data(), trailer->size()) &&
                         (::close(std::exchange(m_fd, -1)) == 0 || errno == EINTR);
-    if (!closed || ::rename(m_partPath.c_str(), keptPathBeside(m_replacedPath).c_str()) != 0) {
+    const std::string keptName = partFileName(m_name, kKeptName);
+    if (!closed || ::renameat(dirFd(), m_partName.c_str(), dirFd(), keptName.c_str()) != 0) {
         discard();
         return;
     }
-    m_partPath.clear();
+    m_partName.clear();
 }
 
 void DownloadTarget::discardKept(const std::string& destination) {
@@ -254,13 +325,14 @@ WriteResult DownloadTarget::write(const char* data, std::size_t length) {
 bool DownloadTarget::commit() {
     // Linux closes the descriptor even when close() is interrupted.
     const bool closed = ::close(std::exchange(m_fd, -1)) == 0 || errno == EINTR;
-    if (!closed || (!m_inPlace && ::rename(m_partPath.c_str(), m_replacedPath.c_str()) != 0)) {
+    if (!closed ||
+        (!m_inPlace && ::renameat(dirFd(), m_partName.c_str(), dirFd(), m_name.c_str()) != 0)) {
         const int error = errno;
         discard();
         errno = error;
         return false;
     }
-    m_partPath.clear();
+    m_partName.clear();
     return true;
 }
 
@@ -268,9 +340,9 @@ void DownloadTarget::discard() {
     if (m_fd >= 0) {
         ::close(std::exchange(m_fd, -1));
     }
-    if (!m_partPath.empty()) {
-        ::unlink(m_partPath.c_str());
-        m_partPath.clear();
+    if (!m_partName.empty()) {
+        ::unlinkat(dirFd(), m_partName.c_str(), 0);
+        m_partName.clear();
     }
 }
 

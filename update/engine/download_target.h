@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "kept_part_record.h"
+#include "platform/file_descriptor.h"
 #include "platform/free_space.h"
 
 namespace update {
@@ -60,24 +62,36 @@ public:
     std::optional<std::uint64_t> sizeLimit() const;
 
     // Makes the file the body is written to. For a destination: a destination
-    // that is a folder is refused (EISDIR); through a link, the link's target is
-    // replaced; missing parent folders are created; a replaced file's permission
-    // bits are kept. False with errno set.
+    // that is a folder is refused (EISDIR), and so is one named like the hidden
+    // files of a download (EPERM: a list could otherwise plant kept bytes of its
+    // choosing); through a link, the link's target is replaced; missing parent
+    // folders are created; a replaced file's permission bits are kept. The folder
+    // is held open from here on, so every later step (adopting, keeping,
+    // committing) happens in it, whatever its path leads to by then. False with
+    // errno set.
     bool open();
 
     // The download continues a kept file (see keep()), when one of `url` lies
     // beside the destination: claims it (one rename, so no other download can
-    // write it too), opens it in place of a new file and returns the validator it
-    // was kept with; size() then counts its bytes. nullopt, with a new empty file
-    // open or nothing made, when there is none for `url`. A kept file for another
-    // URL is emptied.
-    std::optional<std::string> adoptKept(const std::string& url);
+    // write it too), opens it in place of a new file and returns its record;
+    // size() then counts its bytes. nullopt, with a new empty file open or
+    // nothing made, when there is none for `url`.
+    //
+    // The folder may be shared, so whatever lies under the kept name is hostile
+    // until shown otherwise: only a regular file with no other name, owned by
+    // the user Update runs as, whose bytes match its record, is continued,
+    // checked before the rename and again on the descriptor after it (opened
+    // without following a link and without blocking on a FIFO). Anything else
+    // is dropped: its name removed (never what a link or another name leads
+    // to), or, for a folder, left alone.
+    std::optional<KeptPartRecord> adoptKept(const std::string& url);
 
     // The body stopped part-way and the server can send the rest: closes the file
-    // and leaves it beside the destination, hidden, as ".NAME.part-kept" with
-    // `url` and `validator`, for adoptKept() of a later download. A destination's
-    // file only; anything else is discarded.
-    void keep(const std::string& url, const std::string& validator);
+    // and leaves it beside the destination, hidden, as ".NAME.part-kept" with a
+    // record of `url`, `validator`, the whole file's `fileLength` and its bytes,
+    // for adoptKept() of a later download. A destination's file only; anything
+    // else is discarded.
+    void keep(const std::string& url, const std::string& validator, std::uint64_t fileLength);
 
     // Removes the kept file of `destination`, if any: a download that must not
     // continue it.
@@ -114,11 +128,17 @@ public:
 private:
     DownloadTarget(std::string path, int fd);
     void setFile(int fd);
+    // The folder names are relative to: the destination's once open; for the
+    // temporary file, whose name is a full path, none.
+    int dirFd() const;
+    // Drops what the claim of a kept file brought in and opens a new empty file.
+    void startAfresh();
 
-    std::string m_path;         // the destination, or the temporary file
-    std::string m_replacedPath; // the destination with its links followed, once open
-    std::string m_partPath;     // the file being written; empty when none was made
-    bool m_inPlace = false;     // the temporary file: written where it stays
+    std::string m_path;                // the destination, or the temporary file
+    platform::FileDescriptor m_folder; // the replaced file's folder, once open
+    std::string m_name;                // the replaced file's name in m_folder
+    std::string m_partName;            // the file being written; empty when none was made
+    bool m_inPlace = false;            // the temporary file: written where it stays
     int m_fd = -1;
     std::uint64_t m_written = 0;
     std::optional<platform::FreeSpaceGuard> m_freeSpace;

@@ -23,13 +23,17 @@ struct sUpdateStruct;
 // A try that the network or the server breaks off (see download_retries.h) is
 // retried after a wait, during which the record's nRetry names the retry; only
 // the last failure shows its message. When the server answered with
-// "Accept-Ranges: bytes" and a strong ETag or Last-Modified, a retry asks for
-// the bytes after those already written ("Range: bytes=N-" with "If-Range", so
+// "Accept-Ranges: bytes", a Content-Length and a strong ETag or Last-Modified, a
+// retry asks for the rest of the file ("Range: bytes=N-" with "If-Range", so
 // that a changed file comes whole), and a download that still fails so keeps
-// them beside the destination (".NAME.part-kept", DownloadTarget::keep) for the
-// next download of the same URL into it. Every other failure, and a cancel,
-// removes what was written. Index and list files (no local name) are retried
-// from their first byte.
+// the bytes beside the destination (".NAME.part-kept", DownloadTarget::keep) for
+// the next download of the same URL into it. A part is appended only when it is
+// exactly the one asked for, of a file of the first answer's length, and
+// repeats the last held bytes (see range_request.h); any other part drops the
+// held bytes and the whole file is asked for. A 206 to a request for the whole
+// file ends the download ("服务器发送了未请求的文件片段,已停止下载.\n网址:%s.").
+// Every other failure, and a cancel, removes what was written. Index and list
+// files (no local name) are retried from their first byte.
 //
 // Reports the size to the task's row, and speed (KB/s) and progress (0..1) into
 // the record, while it runs; a continued download counts the bytes it had as

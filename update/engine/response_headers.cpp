@@ -68,7 +68,9 @@ bool ResponseHeaders::addLine(std::string_view line) {
     const std::string_view name = trimmed(line.substr(0, colon));
     const std::string_view value = trimmed(line.substr(colon + 1));
     if (equalsIgnoringCase(name, "Content-Length")) {
-        m_contentLength = parsedOr<std::int64_t>(value, 0);
+        const auto length = parsedOr<std::int64_t>(value, -1);
+        m_announcedLength =
+            length < 0 ? std::nullopt : std::optional(static_cast<std::uint64_t>(length));
     } else if (equalsIgnoringCase(name, "Transfer-Encoding")) {
         m_chunked = containsIgnoringCase(value, "chunked");
     } else if (equalsIgnoringCase(name, "Location")) {
@@ -87,6 +89,7 @@ bool ResponseHeaders::addLine(std::string_view line) {
 
 void ResponseHeaders::readContentRange(std::string_view value) {
     constexpr std::string_view kUnit = "bytes ";
+    m_contentRange.reset();
     const std::size_t dash = value.find('-');
     const std::size_t slash = value.find('/');
     if (!value.starts_with(kUnit) || dash == std::string_view::npos ||
@@ -95,11 +98,15 @@ void ResponseHeaders::readContentRange(std::string_view value) {
     }
     const auto first =
         parsedOr<std::int64_t>(trimmed(value.substr(kUnit.size(), dash - kUnit.size())), -1);
-    if (first < 0) {
+    const auto last = parsedOr<std::int64_t>(value.substr(dash + 1, slash - dash - 1), -1);
+    const std::string_view totalText = value.substr(slash + 1);
+    const auto total = parsedOr<std::int64_t>(totalText, -1);
+    if (first < 0 || last < first || (totalText != "*" && total <= last)) {
         return;
     }
-    m_rangeStart = static_cast<std::uint64_t>(first);
-    m_rangeTotal = static_cast<std::uint64_t>(parsedOr<std::int64_t>(value.substr(slash + 1), 0));
+    m_contentRange = ContentRange{
+        static_cast<std::uint64_t>(first), static_cast<std::uint64_t>(last),
+        totalText == "*" ? std::nullopt : std::optional(static_cast<std::uint64_t>(total))};
 }
 
 } // namespace update

@@ -123,6 +123,9 @@ inline constexpr std::string_view kDownloadSizeMismatch =
     "文件大小与更新列表不符,已停止下载.\n网址:%s.\n应为:%d字节.\n实际:%s字节.";
 inline constexpr std::string_view kDownloadDigestMismatch =
     "文件校验失败,与更新列表不符.\n网址:%s.\n应为SHA-256:%s.\n实际SHA-256:%s.";
+// Ours: a server that answers a request for the whole file with a part of it.
+inline constexpr std::string_view kDownloadUnaskedPart =
+    "服务器发送了未请求的文件片段,已停止下载.\n网址:%s.";
 // Ours: the speed column of a download that waits for or makes retry %d of %d.
 inline constexpr std::string_view kDownloadRetrying = "重试 %d/%d";
 

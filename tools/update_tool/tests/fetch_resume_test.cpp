@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tool_process.h"
+#include "update/engine/range_request.h"
 #include "update/engine/sha256.h"
 #include "update/engine/tests/download_fixture.h"
 #include "update/engine/tests/http_test_servers.h"
@@ -78,8 +79,10 @@ TEST_F(FetchResumeTest, ResumeContinuesTheKeptBytesAndOnlyThen) {
         EXPECT_EQ(readFile(file()), pattern(400000));
         EXPECT_FALSE(fs::exists(kept()));
         const std::string tag = resume ? "\"a\"" : "";
-        EXPECT_EQ(requests().back(),
-                  "GET " + path + " range=" + (resume ? "bytes=320000-" : "") + " if-range=" + tag);
+        // A resumed request asks again for the last kept bytes, which the answer repeats.
+        const std::string range =
+            resume ? "bytes=" + std::to_string(320000 - update::kRepeatedBytes) + "-" : "";
+        EXPECT_EQ(requests().back(), "GET " + path + " range=" + range + " if-range=" + tag);
         fs::remove(file());
     }
 }

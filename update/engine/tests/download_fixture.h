@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "update/engine/download_retries.h"
 #include "update/engine/download_timeouts.h"
 #include "update/engine/process_state.h"
+#include "update/engine/sha256.h"
 #include "update/engine/task_record.h"
 #include "update/engine/tests/http_test_servers.h"
 #include "update/engine/tests/recording_presenter.h"
@@ -47,6 +49,27 @@ inline std::vector<std::string> namesIn(const fs::path& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// "N bytes, sha256 HEX": compares bytes exactly, and a failure shows a line
+// instead of a body of a few hundred kilobytes.
+inline std::string describeBytes(const std::string& bytes) {
+    Sha256Hasher hasher;
+    hasher.add(bytes.data(), bytes.size());
+    return std::to_string(bytes.size()) + " bytes, sha256 " + toHex(hasher.finish());
+}
+
+// Every regular file under `folder` (describeBytes), by its path inside it: a
+// snapshot that shows whether a download wrote anything there.
+inline std::map<std::string, std::string> filesUnder(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file() && !entry.is_symlink()) {
+            files[fs::relative(entry.path(), folder).string()] =
+                describeBytes(readFile(entry.path()));
+        }
+    }
+    return files;
 }
 
 // The file ".NAME.part-XXXXXX" a download into `folder`/`name` is writing;
@@ -121,6 +144,7 @@ protected:
     void SetUp() override {
         fs::create_directories(servedFolder());
         fs::create_directories(appFolder());
+        writeFile(outsideFolder() / "notes.txt", "a file of the player's, beside Update's folder");
         setAppPath(appFolder());
         setDownloadTimeouts({std::chrono::milliseconds(5000), std::chrono::seconds(3)});
         setDownloadRetryDelays(quickRetryDelays());
@@ -136,6 +160,8 @@ protected:
 
     fs::path servedFolder() const { return m_scratch.path() / "served"; }
     fs::path appFolder() const { return m_scratch.path() / "app"; }
+    // A folder beside Update's directory that no download may write into.
+    fs::path outsideFolder() const { return m_scratch.path() / "outside"; }
 
     // URLs of the fault-injection server and of nginx; a refused URL when the
     // server cannot be started (the test then fails).

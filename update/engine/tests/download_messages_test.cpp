@@ -37,12 +37,14 @@ TEST(DownloadMessages, StatusDiskAndSizeMessagesNameWhatFailed) {
     update::reportHttpStatusError("http://h/a.zip", 404);
     update::reportDiskReserveError("/games/a.zip");
     update::reportSizeLimitError("http://h/index.ini", 16777216);
+    update::reportUnaskedPart("http://h/a.zip");
     EXPECT_EQ(
         presenter.shown(),
         (std::vector<ShownMessage>{
             error("InternetOpenUrl 错误.\n网址:http://h/a.zip.\n错误信息:HTTP 404."),
             error("磁盘剩余空间不足,已停止下载.\n文件:/games/a.zip."),
-            error("文件超过大小上限,已停止下载.\n网址:http://h/index.ini.\n上限:16777216字节.")}));
+            error("文件超过大小上限,已停止下载.\n网址:http://h/index.ini.\n上限:16777216字节."),
+            error("服务器发送了未请求的文件片段,已停止下载.\n网址:http://h/a.zip.")}));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "update/engine/http_download.h"
+#include "update/engine/range_request.h"
 #include "update/engine/sha256.h"
 #include "update/engine/tests/download_fixture.h"
 
@@ -125,8 +126,10 @@ TEST_F(DownloadTest, DigestOfAResumedDownloadCoversTheKeptBytes) {
         EXPECT_EQ(downloadListedFile(faultUrl(path), "a.bin", m_localPath, &m_record,
                                      DownloadReporting::Row, expected),
                   right ? 0 : kContentMismatch);
-        EXPECT_EQ(faultRequests().back(), "GET " + path + " range=bytes=320000- if-range=\"" +
-                                              (right ? "right" : "wrong") + "\"");
+        const std::uint64_t resumedFrom = 320000 - kRepeatedBytes;
+        EXPECT_EQ(faultRequests().back(), "GET " + path +
+                                              " range=bytes=" + std::to_string(resumedFrom) +
+                                              "- if-range=\"" + (right ? "right" : "wrong") + "\"");
         if (right) {
             EXPECT_EQ(readFile(appFolder() / "a.bin"), body);
             EXPECT_EQ(namesIn(appFolder()), std::vector<std::string>{"a.bin"});

@@ -14,6 +14,7 @@
 #include "update/engine/download_retries.h"
 #include "update/engine/download_target.h"
 #include "update/engine/http_download.h"
+#include "update/engine/range_request.h"
 #include "update/engine/tests/download_fixture.h"
 
 namespace update::download_testing {
@@ -38,8 +39,10 @@ std::string get(const std::string& path, const std::string& range = "",
     return "GET " + path + " range=" + range + " if-range=" + ifRange;
 }
 
-std::string from(std::size_t offset) {
-    return "bytes=" + std::to_string(offset) + "-";
+// The Range of the request that continues `held` bytes: it asks again for the
+// last of them, which the answer must repeat.
+std::string resumedAt(std::size_t held) {
+    return "bytes=" + std::to_string(rangeToAsk(held, kTotal).start) + "-";
 }
 
 fs::path keptFileOf(const fs::path& folder, const std::string& name) {
@@ -87,31 +90,31 @@ INSTANTIATE_TEST_SUITE_P(
         InterruptionCase{"DroppedAt30Percent",
                          "/resumable/400000/120000",
                          {get("/resumable/400000/120000"),
-                          get("/resumable/400000/120000", from(120000), "\"v1\"")},
+                          get("/resumable/400000/120000", resumedAt(120000), "\"v1\"")},
                          pattern(kTotal)},
         InterruptionCase{"DroppedAt70Percent",
                          "/resumable/400000/280000",
                          {get("/resumable/400000/280000"),
-                          get("/resumable/400000/280000", from(280000), "\"v1\"")},
+                          get("/resumable/400000/280000", resumedAt(280000), "\"v1\"")},
                          pattern(kTotal)},
         InterruptionCase{"DroppedTwice",
                          "/resumable/400000/120000/280000",
                          {get("/resumable/400000/120000/280000"),
-                          get("/resumable/400000/120000/280000", from(120000), "\"v1\""),
-                          get("/resumable/400000/120000/280000", from(280000), "\"v1\"")},
+                          get("/resumable/400000/120000/280000", resumedAt(120000), "\"v1\""),
+                          get("/resumable/400000/120000/280000", resumedAt(280000), "\"v1\"")},
                          pattern(kTotal)},
-        InterruptionCase{
-            "LastModifiedOnly",
-            "/resumable/400000/120000?lastmod=1",
-            {get("/resumable/400000/120000?lastmod=1"),
-             get("/resumable/400000/120000?lastmod=1", from(120000), std::string(kLastModified))},
-            pattern(kTotal)},
+        InterruptionCase{"LastModifiedOnly",
+                         "/resumable/400000/120000?lastmod=1",
+                         {get("/resumable/400000/120000?lastmod=1"),
+                          get("/resumable/400000/120000?lastmod=1", resumedAt(120000),
+                              std::string(kLastModified))},
+                         pattern(kTotal)},
         // A server that stops sending is left after the low-speed window (curl
         // averages over a few seconds: few bytes come first, so that it is one).
         InterruptionCase{"StalledOnce",
                          "/resumable/400000/1000?stall=1",
                          {get("/resumable/400000/1000?stall=1"),
-                          get("/resumable/400000/1000?stall=1", from(1000), "\"v1\"")},
+                          get("/resumable/400000/1000?stall=1", resumedAt(1000), "\"v1\"")},
                          pattern(kTotal),
                          1},
         // The file changed between the tries: the If-Range makes the server
@@ -119,14 +122,14 @@ INSTANTIATE_TEST_SUITE_P(
         InterruptionCase{"ChangedBetweenTries",
                          "/resumable/400000/120000?changed=1",
                          {get("/resumable/400000/120000?changed=1"),
-                          get("/resumable/400000/120000?changed=1", from(120000), "\"v1\"")},
+                          get("/resumable/400000/120000?changed=1", resumedAt(120000), "\"v1\"")},
                          shiftedPattern(kTotal, 1)},
         // A part other than the one asked for is not appended: the next request
         // asks for the whole file.
         InterruptionCase{"PartFromAnotherOffset",
                          "/resumable/400000/120000?skew=7",
                          {get("/resumable/400000/120000?skew=7"),
-                          get("/resumable/400000/120000?skew=7", from(120000), "\"v1\""),
+                          get("/resumable/400000/120000?skew=7", resumedAt(120000), "\"v1\""),
                           get("/resumable/400000/120000?skew=7")},
                          pattern(kTotal)},
         // Without a way to resume, every try asks for the whole file.
@@ -237,10 +240,10 @@ TEST_F(DownloadTest, KeptBytesAreResumedByTheNextDownload) {
     ASSERT_EQ(InternetGetFileShowOnList(faultUrl(path), "a.bin", m_localPath, &m_record), 0);
     EXPECT_EQ(readFile(appFolder() / "a.bin"), pattern(kTotal));
     EXPECT_EQ(namesIn(appFolder()), std::vector<std::string>{"a.bin"});
-    EXPECT_THAT(faultRequests(),
-                ElementsAreArray(
-                    {get(path), get(path, from(80000), "\"v1\""), get(path, from(160000), "\"v1\""),
-                     get(path, from(240000), "\"v1\""), get(path, from(320000), "\"v1\"")}));
+    EXPECT_THAT(faultRequests(), ElementsAreArray({get(path), get(path, resumedAt(80000), "\"v1\""),
+                                                   get(path, resumedAt(160000), "\"v1\""),
+                                                   get(path, resumedAt(240000), "\"v1\""),
+                                                   get(path, resumedAt(320000), "\"v1\"")}));
     // The row shows the whole file's size, not the rest's.
     EXPECT_EQ(m_record.sizeKb.load(), static_cast<long>(kTotal / 1024));
 }

@@ -32,7 +32,13 @@ bytes  i % 251  for i = 0, 1, ... unless said otherwise):
                             Accept-Ranges, Range ignored; changed=1  after the first
                             close the file changes (ETag "TAG-2", bytes (i + 1) % 251);
                             stall=1  stays silent at AT instead of closing; skew=K
-                            answers a Range with the part from K bytes later
+                            answers a Range with the part from K bytes later;
+                            keepetag=1  the changed file keeps the ETag "TAG";
+                            lie=short|long  a 206 sends a Content-Length and body
+                            500 bytes shorter or longer than its Content-Range;
+                            lie=total  a 206 names a file 500 bytes longer (with
+                            the body to match); lie=unasked  a request without
+                            Range gets a 206 of the bytes from 500 on
   /unavailable/TIMES/TOTAL  status 503 TIMES times, then TOTAL pattern bytes
   anything else             the file under ROOT (GET and HEAD), or 404
 """
@@ -204,7 +210,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         with self.server.log_lock:
             version = state["version"]
         ranges = query.get("ranges", ["1"])[0] != "0"
-        tag = query.get("etag", ["v1"])[0] + ("-%d" % version if version > 1 else "")
+        renamed = version > 1 and not flag("keepetag")
+        tag = query.get("etag", ["v1"])[0] + ("-%d" % version if renamed else "")
         if flag("lastmod"):
             validator = ("Last-Modified", email.utils.formatdate(1e9 + version * 1000, usegmt=True))
         else:
@@ -212,6 +219,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         extra = [validator] + ([("Accept-Ranges", "bytes")] if ranges else [])
         start = 0
         partial = False
+        lie = query.get("lie", [""])[0]
         asked = re.fullmatch(r"bytes=(\d+)-", self.headers.get("Range", ""))
         if_range = self.headers.get("If-Range")
         if ranges and asked and if_range in (None, validator[1]):
@@ -220,19 +228,29 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 self.send_head_with(416, 0, extra=extra + [("Content-Range", "bytes */%d" % total)])
                 return
             partial = True
-            extra.append(("Content-Range", "bytes %d-%d/%d" % (start, total - 1, total)))
+        elif not asked and lie == "unasked":
+            start = 500
+            partial = True
+        length = total - start
+        if partial:
+            named_total = total + (500 if lie == "total" else 0)
+            extra.append(("Content-Range",
+                          "bytes %d-%d/%d" % (start, named_total - 1, named_total)))
+            length += {"short": -500, "long": 500, "total": 500}.get(lie, 0)
+        stop = start + length
         with self.server.log_lock:
-            pending = sorted(at for at in close_at if at not in state["closed"] and at > start)
-            end = pending[0] if pending else total
+            pending = sorted(at for at in close_at
+                             if at not in state["closed"] and start < at < stop)
+            end = pending[0] if pending else stop
             if pending:
                 state["closed"].add(end)
                 if flag("changed"):
                     state["version"] = version + 1
-        self.send_head_with(206 if partial else 200, total - start, extra=extra)
+        self.send_head_with(206 if partial else 200, length, extra=extra)
         self.send_pattern(start + version - 1, end - start)
-        if end < total and flag("stall"):
+        if end < stop and flag("stall"):
             self.stay_silent()
-        elif end < total:
+        elif end < stop:
             self.close_now()
 
     def route_unavailable(self, times, total, query):

@@ -15,7 +15,7 @@ struct HeaderCase {
     std::vector<std::string> lines;
     int finalLine; // index of the line that ends the final block; -1: none does
     int status;
-    std::int64_t contentLength;
+    std::optional<std::uint64_t> announcedLength;
 };
 
 void PrintTo(const HeaderCase& c, std::ostream* out) {
@@ -37,7 +37,7 @@ TEST_P(ResponseHeadersTest, FindsTheFinalResponse) {
     EXPECT_EQ(finalLine, c.finalLine);
     EXPECT_EQ(headers.isFinal(), c.finalLine >= 0);
     EXPECT_EQ(headers.status(), c.status);
-    EXPECT_EQ(headers.contentLength(), c.contentLength);
+    EXPECT_EQ(headers.announcedLength(), c.announcedLength);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -45,7 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HeaderCase{
             "Plain", {"HTTP/1.1 200 OK\r\n", "Content-Length: 5000\r\n", "\r\n"}, 2, 200, 5000},
-        HeaderCase{"NoLength", {"HTTP/1.1 200 OK\r\n", "\r\n"}, 1, 200, 0},
+        HeaderCase{"NoLength", {"HTTP/1.1 200 OK\r\n", "\r\n"}, 1, 200, std::nullopt},
+        // Told apart from no length: an empty body, not an unknown one.
+        HeaderCase{
+            "ZeroLength", {"HTTP/1.1 200 OK\r\n", "Content-Length: 0\r\n", "\r\n"}, 2, 200, 0},
         HeaderCase{
             "Http2LowerCase", {"HTTP/2 404\r\n", "content-length:  17 \r\n", "\r\n"}, 2, 404, 17},
         HeaderCase{"ChunkedIgnoresLength",
@@ -53,9 +56,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "Transfer-Encoding: chunked\r\n", "\r\n"},
                    3,
                    200,
-                   0},
-        HeaderCase{
-            "InvalidLength", {"HTTP/1.1 200 OK\r\n", "Content-Length: -5\r\n", "\r\n"}, 2, 200, 0},
+                   std::nullopt},
+        HeaderCase{"InvalidLength",
+                   {"HTTP/1.1 200 OK\r\n", "Content-Length: -5\r\n", "\r\n"},
+                   2,
+                   200,
+                   std::nullopt},
+        HeaderCase{"LengthWithGarbage",
+                   {"HTTP/1.1 200 OK\r\n", "Content-Length: 12x\r\n", "\r\n"},
+                   2,
+                   200,
+                   std::nullopt},
         HeaderCase{"ContinueThenOk",
                    {"HTTP/1.1 100 Continue\r\n", "\r\n", "HTTP/1.1 200 OK\r\n",
                     "Content-Length: 3\r\n", "\r\n"},
@@ -89,8 +100,7 @@ struct RangeCase {
     std::vector<std::string> lines; // after "HTTP/1.1 206 Partial Content"
     bool acceptsByteRanges;
     std::string validator;
-    std::optional<std::uint64_t> rangeStart;
-    std::uint64_t rangeTotal;
+    std::optional<update::ContentRange> contentRange;
 };
 
 void PrintTo(const RangeCase& c, std::ostream* out) {
@@ -113,8 +123,7 @@ TEST_P(RangeHeadersTest, TellWhetherAndWhereABodyContinues) {
     EXPECT_TRUE(headers.addLine("\r\n"));
     EXPECT_EQ(headers.acceptsByteRanges(), c.acceptsByteRanges);
     EXPECT_EQ(headers.rangeValidator(), c.validator);
-    EXPECT_EQ(headers.rangeStart(), c.rangeStart);
-    EXPECT_EQ(headers.rangeTotal(), c.rangeTotal);
+    EXPECT_EQ(headers.contentRange(), c.contentRange);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,24 +135,27 @@ INSTANTIATE_TEST_SUITE_P(
                    "Content-Range: bytes 100-999/1000\r\n"},
                   true,
                   "\"abc\"",
-                  100,
-                  1000},
+                  update::ContentRange{100, 999, 1000}},
         RangeCase{"WeakEtagFallsBackToLastModified",
                   {"accept-ranges:  BYTES \r\n", "ETag: W/\"abc\"\r\n",
                    "Last-Modified: Sun, 09 Sep 2001 02:03:20 GMT\r\n"},
                   true,
                   "Sun, 09 Sep 2001 02:03:20 GMT",
-                  std::nullopt,
-                  0},
+                  std::nullopt},
         RangeCase{"NoRangesNoValidator",
                   {"Accept-Ranges: none\r\n", "ETag: W/\"abc\"\r\n"},
                   false,
                   "",
-                  std::nullopt,
-                  0},
-        RangeCase{"UnknownTotal", {"Content-Range: bytes 5-9/*\r\n"}, false, "", 5, 0},
-        RangeCase{"OtherUnit", {"Content-Range: items 5-9/10\r\n"}, false, "", std::nullopt, 0},
-        RangeCase{"Unsatisfied", {"Content-Range: bytes */10\r\n"}, false, "", std::nullopt, 0}),
+                  std::nullopt},
+        RangeCase{"UnknownTotal",
+                  {"Content-Range: bytes 5-9/*\r\n"},
+                  false,
+                  "",
+                  update::ContentRange{5, 9, std::nullopt}},
+        RangeCase{"OtherUnit", {"Content-Range: items 5-9/10\r\n"}, false, "", std::nullopt},
+        RangeCase{"Unsatisfied", {"Content-Range: bytes */10\r\n"}, false, "", std::nullopt},
+        RangeCase{"LastBeforeFirst", {"Content-Range: bytes 9-5/10\r\n"}, false, "", std::nullopt},
+        RangeCase{"TotalNotPastLast", {"Content-Range: bytes 5-9/9\r\n"}, false, "", std::nullopt}),
     [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
