@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <system_error>
 
 #include "download_retries.h"
-#include "message_presenter.h"
 #include "platform/debug_trace.h"
 #include "process_state.h"
 #include "task_list_view.h"
@@ -143,11 +144,13 @@ void TaskQueue::insertRow(const std::shared_ptr<sUpdateStruct>& record) {
 void TaskQueue::refuse(std::string_view format, const TaskWireImage& record) {
     sUpdateStruct named;
     std::memcpy(named.g_GameName, record.g_GameName, sizeof named.g_GameName);
-    // The box waits for the user on a thread of its own; intake goes on.
-    startOwnedThread(
-        [text = messages::fillMessage(format, {named.gameName()})] { showNotice(text); });
+    const bool shown =
+        m_refusals.refuse(record.nRoomID, messages::fillMessage(format, {named.gameName()}));
     StartWaitingTasks();
-    m_window.BringListToFront();
+    // Raised for a box only: a flood of repeats must not raise it thousands of times.
+    if (shown) {
+        m_window.BringListToFront();
+    }
 }
 
 void TaskQueue::ReadAnonymousPipe(const sUpdateStruct* record, int /*unused*/) {
@@ -308,12 +311,23 @@ void TaskQueue::CancelAll() {
 
 void TaskQueue::startSupervisor(const std::shared_ptr<sUpdateStruct>& record) {
     m_started.push_back(record.get());
-    startOwnedThread([this, record] { m_runner(record); });
+    try {
+        startOwnedThread([this, record] { m_runner(record); });
+    } catch (const std::system_error& failure) {
+        // A process limit: the task cannot run. It ends at once as a failed task
+        // does, so that the lobby client hears of it and the next task gets its turn.
+        platform::debugTrace("qel: CUpDateDlg::StartWaitingTasks: no thread for the task of room " +
+                             std::to_string(record->nRoomID) + " (" + failure.what() +
+                             "); it ends without running");
+        m_target.Post({MyMessageCode::TaskEnded, record, -1});
+    }
 }
 
 void TaskQueue::startOwnedThread(std::function<void()> body) {
     std::lock_guard lock(m_threadsMutex);
     reapThreads();
+    // Room first: a thread that started must always be kept, to be joined.
+    m_threads.reserve(m_threads.size() + 1);
     auto finished = std::make_shared<std::atomic<bool>>(false);
     std::thread thread([body = std::move(body), finished] {
         body();

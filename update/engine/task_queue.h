@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "refusal_notices.h"
 #include "task_message.h"
 #include "task_record.h"
 
@@ -60,7 +61,8 @@ public:
     void setSkinHeights(SkinHeights heights) { m_skin = heights; }
 
     // Acceptance of one record from the lobby link. Anything but exactly one wire
-    // record is ignored.
+    // record is ignored. A repeat of a waiting or running game is refused with a
+    // notice (see RefusalNotices) and never reported.
     void OnSocketReceive(const char* data, int length);
     // The second intake: queues and starts a record at once, without duplicate tests.
     void ReadAnonymousPipe(const sUpdateStruct* record, int unused);
@@ -110,6 +112,7 @@ private:
     MessageTarget& m_target;
     TaskRunner m_runner;
     SkinHeights m_skin;
+    RefusalNotices m_refusals{m_window};
 
     // The list in row order. Changed on the UI thread only; the mutex is for
     // snapshot() from other threads.
@@ -122,13 +125,14 @@ private:
     // can be running, and where the scheduler looks first.
     std::vector<const sUpdateStruct*> m_started;
 
-    // Supervisors and refusal boxes; joined when they have finished or at the end.
+    // Supervisors; joined when they have finished or at the end.
     struct OwnedThread {
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> finished;
     };
     std::mutex m_threadsMutex;
     std::vector<OwnedThread> m_threads;
+    // Throws std::system_error when no thread can be started.
     void startOwnedThread(std::function<void()> body);
     void reapThreads(); // under m_threadsMutex
 };

@@ -143,6 +143,19 @@ void UpdateController::StartCloseTimer() {
     });
 }
 
+void UpdateController::showNotice(const std::string& text, std::function<void()> closed) {
+    Message notice{text, std::string(messages::kNoticeCaption), MessageIcon::None,
+                   MessageButtons::Ok};
+    if (!m_ports.boxes) {
+        // Hosts without a window print it, at once.
+        showMessage(notice);
+        closed();
+        return;
+    }
+    m_ports.boxes->showMessageBox(notice,
+                                  [closed = std::move(closed)](MessageAnswer) { closed(); });
+}
+
 void UpdateController::requestCancelAll() {
     if (m_closed || !m_ports.boxes) {
         return;

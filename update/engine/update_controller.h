@@ -119,6 +119,7 @@ private:
     void GrowSkinByRow() override;
     void BringListToFront() override;
     void StartCloseTimer() override;
+    void showNotice(const std::string& text, std::function<void()> closed) override;
 
     void onUiThread(std::function<void()> call);
     void onUiThreadAfter(std::chrono::milliseconds delay, std::function<void()> call);
