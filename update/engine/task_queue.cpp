@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "download_retries.h"
 #include "platform/debug_trace.h"
@@ -31,6 +32,10 @@ void showSpeed(TaskListView& view, int row, const sUpdateStruct& task) {
 void traceMessage(const char* step) {
     platform::debugTrace(
         std::string("qel:  CUpDateDlg::OnMyMessage(WPARAM wParam, LPARAM lParam) : ") + step);
+}
+
+void traceIntake(const std::string& text) {
+    platform::debugTrace("qel: CUpDateDlg::OnSocketReceive: " + text);
 }
 
 } // namespace
@@ -115,6 +120,14 @@ void TaskQueue::OnSocketReceive(const char* data, int length) {
         refuse(messages::kAlreadyDownloading, incoming);
         return;
     }
+    if (m_tasks.size() - m_started.size() >= kMostWaitingTasks) {
+        refuseWhileFull(incoming);
+        return;
+    }
+    if (const std::size_t refused = std::exchange(m_refusedWhileFull, 0)) {
+        traceIntake(std::to_string(refused) +
+                    " records were refused and reported while the queue was full");
+    }
     const auto record = acceptRecord(data);
     if (m_tasks.size() > 2 && m_skin.client < m_skin.grown) {
         // More than one row before this one: the window has room for two.
@@ -151,6 +164,23 @@ void TaskQueue::refuse(std::string_view format, const TaskWireImage& record) {
     if (shown) {
         m_window.BringListToFront();
     }
+}
+
+void TaskQueue::refuseWhileFull(const TaskWireImage& record) {
+    // One line for the whole flood; the lobby client hears of every record.
+    if (m_refusedWhileFull++ == 0) {
+        traceIntake(std::to_string(kMostWaitingTasks) +
+                    " tasks wait already; new games are refused and reported until one has "
+                    "started (the first: room " +
+                    std::to_string(record.nRoomID) + ")");
+    }
+    report(record);
+}
+
+void TaskQueue::report(const TaskWireImage& record) {
+    TaskWireImage report = record;
+    report.bFlag = 0;
+    m_link.SendReport(reinterpret_cast<const char*>(&report), static_cast<int>(kWireRecordSize));
 }
 
 void TaskQueue::ReadAnonymousPipe(const sUpdateStruct* record, int /*unused*/) {
@@ -225,10 +255,7 @@ void TaskQueue::taskEnded(const std::shared_ptr<sUpdateStruct>& record) {
         traceMessage("0_2");
         return;
     }
-    TaskWireImage report;
-    std::memcpy(&report, static_cast<const TaskWireImage*>(record.get()), kWireRecordSize);
-    report.bFlag = 0;
-    m_link.SendReport(reinterpret_cast<const char*>(&report), static_cast<int>(kWireRecordSize));
+    report(*record);
 
     const auto row = static_cast<int>(position);
     m_view.DeleteRow(row);

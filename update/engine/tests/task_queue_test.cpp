@@ -35,6 +35,12 @@ std::string wireRecord(std::int32_t room, const std::string& name) {
     return std::string(reinterpret_cast<const char*>(&image), kWireRecordSize);
 }
 
+// The report of a record: the record with its first byte cleared.
+std::string reportOf(std::string record) {
+    record[0] = '\0';
+    return record;
+}
+
 std::size_t linesWith(const TraceRecorder& trace, const std::string& text) {
     const auto lines = trace.lines();
     return static_cast<std::size_t>(
@@ -237,6 +243,40 @@ TEST_F(TaskQueueTest, OnlyAFewRefusalBoxesAreOpenAtOnce) {
     m_log.clear();
     receive(wireRecord(games, "last"));
     EXPECT_THAT(m_log.calls(), ElementsAre("notice 抱歉,您已经添加'last'游戏,不能重复添加"));
+}
+
+// 252,000 games queued in 5 s took 538 MB and more. Past the bound a new game is
+// answered at once with its report, as an ended task is, and never queued.
+TEST_F(TaskQueueTest, PastTheBoundNewGamesAreReportedAtOnceAndNeverQueued) {
+    const TraceRecorder trace;
+    receive(wireRecord(0, "running"));
+    const auto waiting = static_cast<std::int32_t>(TaskQueue::kMostWaitingTasks);
+    for (std::int32_t room = 1; room <= waiting; ++room) {
+        receive(wireRecord(room, "waiting " + std::to_string(room)));
+    }
+    ASSERT_THAT(m_runner.startedNames(1), ElementsAre("running"));
+    m_log.clear();
+
+    const std::string tooMany = wireRecord(5000, "one too many");
+    receive(tooMany);
+    receive(wireRecord(5001, "two too many"));
+    // A repeat is still a repeat: refused with its notice, never reported.
+    receive(wireRecord(1, "waiting again"));
+    EXPECT_THAT(m_link.reports(),
+                ElementsAre(reportOf(tooMany), reportOf(wireRecord(5001, "two too many"))));
+    EXPECT_THAT(m_log.calls(),
+                ElementsAre("notice 抱歉,您已经添加'waiting again'游戏,不能重复添加"));
+    EXPECT_EQ(m_queue.snapshot().size(), TaskQueue::kMostWaitingTasks + 1);
+    EXPECT_EQ(linesWith(trace, "1000 tasks wait already; new games are refused and reported "
+                               "until one has started (the first: room 5000)"),
+              1u);
+
+    // The running task ends, the first waiting one starts: there is room again.
+    finish("running");
+    ASSERT_THAT(m_runner.startedNames(2), ElementsAre("running", "waiting 1"));
+    receive(wireRecord(6000, "fits again"));
+    EXPECT_NE(task("fits again"), nullptr);
+    EXPECT_EQ(linesWith(trace, "2 records were refused and reported while the queue was full"), 1u);
 }
 
 TEST_F(TaskQueueTest, TasksRunOneAtATimeInListOrder) {
