@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <system_error>
+#include <utility>
 
 #include "download_retries.h"
-#include "message_presenter.h"
 #include "platform/debug_trace.h"
 #include "process_state.h"
 #include "task_list_view.h"
@@ -30,6 +32,10 @@ void showSpeed(TaskListView& view, int row, const sUpdateStruct& task) {
 void traceMessage(const char* step) {
     platform::debugTrace(
         std::string("qel:  CUpDateDlg::OnMyMessage(WPARAM wParam, LPARAM lParam) : ") + step);
+}
+
+void traceIntake(const std::string& text) {
+    platform::debugTrace("qel: CUpDateDlg::OnSocketReceive: " + text);
 }
 
 } // namespace
@@ -114,6 +120,14 @@ void TaskQueue::OnSocketReceive(const char* data, int length) {
         refuse(messages::kAlreadyDownloading, incoming);
         return;
     }
+    if (m_tasks.size() - m_started.size() >= kMostWaitingTasks) {
+        refuseWhileFull(incoming);
+        return;
+    }
+    if (const std::size_t refused = std::exchange(m_refusedWhileFull, 0)) {
+        traceIntake(std::to_string(refused) +
+                    " records were refused and reported while the queue was full");
+    }
     const auto record = acceptRecord(data);
     if (m_tasks.size() > 2 && m_skin.client < m_skin.grown) {
         // More than one row before this one: the window has room for two.
@@ -143,11 +157,30 @@ void TaskQueue::insertRow(const std::shared_ptr<sUpdateStruct>& record) {
 void TaskQueue::refuse(std::string_view format, const TaskWireImage& record) {
     sUpdateStruct named;
     std::memcpy(named.g_GameName, record.g_GameName, sizeof named.g_GameName);
-    // The box waits for the user on a thread of its own; intake goes on.
-    startOwnedThread(
-        [text = messages::fillMessage(format, {named.gameName()})] { showNotice(text); });
+    const bool shown =
+        m_refusals.refuse(record.nRoomID, messages::fillMessage(format, {named.gameName()}));
     StartWaitingTasks();
-    m_window.BringListToFront();
+    // Raised for a box only: a flood of repeats must not raise it thousands of times.
+    if (shown) {
+        m_window.BringListToFront();
+    }
+}
+
+void TaskQueue::refuseWhileFull(const TaskWireImage& record) {
+    // One line for the whole flood; the lobby client hears of every record.
+    if (m_refusedWhileFull++ == 0) {
+        traceIntake(std::to_string(kMostWaitingTasks) +
+                    " tasks wait already; new games are refused and reported until one has "
+                    "started (the first: room " +
+                    std::to_string(record.nRoomID) + ")");
+    }
+    report(record);
+}
+
+void TaskQueue::report(const TaskWireImage& record) {
+    TaskWireImage report = record;
+    report.bFlag = 0;
+    m_link.SendReport(reinterpret_cast<const char*>(&report), static_cast<int>(kWireRecordSize));
 }
 
 void TaskQueue::ReadAnonymousPipe(const sUpdateStruct* record, int /*unused*/) {
@@ -222,10 +255,7 @@ void TaskQueue::taskEnded(const std::shared_ptr<sUpdateStruct>& record) {
         traceMessage("0_2");
         return;
     }
-    TaskWireImage report;
-    std::memcpy(&report, static_cast<const TaskWireImage*>(record.get()), kWireRecordSize);
-    report.bFlag = 0;
-    m_link.SendReport(reinterpret_cast<const char*>(&report), static_cast<int>(kWireRecordSize));
+    report(*record);
 
     const auto row = static_cast<int>(position);
     m_view.DeleteRow(row);
@@ -308,12 +338,23 @@ void TaskQueue::CancelAll() {
 
 void TaskQueue::startSupervisor(const std::shared_ptr<sUpdateStruct>& record) {
     m_started.push_back(record.get());
-    startOwnedThread([this, record] { m_runner(record); });
+    try {
+        startOwnedThread([this, record] { m_runner(record); });
+    } catch (const std::system_error& failure) {
+        // A process limit: the task cannot run. It ends at once as a failed task
+        // does, so that the lobby client hears of it and the next task gets its turn.
+        platform::debugTrace("qel: CUpDateDlg::StartWaitingTasks: no thread for the task of room " +
+                             std::to_string(record->nRoomID) + " (" + failure.what() +
+                             "); it ends without running");
+        m_target.Post({MyMessageCode::TaskEnded, record, -1});
+    }
 }
 
 void TaskQueue::startOwnedThread(std::function<void()> body) {
     std::lock_guard lock(m_threadsMutex);
     reapThreads();
+    // Room first: a thread that started must always be kept, to be joined.
+    m_threads.reserve(m_threads.size() + 1);
     auto finished = std::make_shared<std::atomic<bool>>(false);
     std::thread thread([body = std::move(body), finished] {
         body();

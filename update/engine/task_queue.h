@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "refusal_notices.h"
 #include "task_message.h"
 #include "task_record.h"
 
@@ -36,7 +37,9 @@ struct SkinHeights {
 
 // Update's task list: accepts task records, refuses duplicates, runs one task at
 // a time in list order, and when a task ends reports it to the lobby client and
-// removes its row.
+// removes its row. It holds at most kMostWaitingTasks waiting tasks: a record of a
+// new game past that is refused and reported at once, as if its task had ended,
+// so that the lobby client is never left waiting for it.
 //
 // Threads: every member except snapshot() is called on the UI thread (the thread
 // that owns the window, or a headless host's loop), which also answers the view
@@ -49,6 +52,8 @@ struct SkinHeights {
 // by the next refresh, which visits every row anyway.
 class TaskQueue {
 public:
+    static constexpr std::size_t kMostWaitingTasks = 1000;
+
     TaskQueue(TaskListView& view, TaskWindow& window, ReportLink& link, MessageTarget& target,
               TaskRunner runner);
     // Cancels every task and waits for their threads: a record and this queue stay
@@ -60,7 +65,8 @@ public:
     void setSkinHeights(SkinHeights heights) { m_skin = heights; }
 
     // Acceptance of one record from the lobby link. Anything but exactly one wire
-    // record is ignored.
+    // record is ignored. A repeat of a waiting or running game is refused with a
+    // notice (see RefusalNotices) and never reported.
     void OnSocketReceive(const char* data, int length);
     // The second intake: queues and starts a record at once, without duplicate tests.
     void ReadAnonymousPipe(const sUpdateStruct* record, int unused);
@@ -94,6 +100,8 @@ private:
     std::shared_ptr<sUpdateStruct> acceptRecord(const char* data);
     void insertRow(const std::shared_ptr<sUpdateStruct>& record);
     void refuse(std::string_view format, const TaskWireImage& record);
+    void refuseWhileFull(const TaskWireImage& record);
+    void report(const TaskWireImage& record);
     void taskEnded(const std::shared_ptr<sUpdateStruct>& record);
     void cancelRow(int row);
     void refreshRow(const std::shared_ptr<sUpdateStruct>& record);
@@ -110,6 +118,8 @@ private:
     MessageTarget& m_target;
     TaskRunner m_runner;
     SkinHeights m_skin;
+    RefusalNotices m_refusals{m_window};
+    std::size_t m_refusedWhileFull = 0; // since the queue last took a task
 
     // The list in row order. Changed on the UI thread only; the mutex is for
     // snapshot() from other threads.
@@ -122,13 +132,14 @@ private:
     // can be running, and where the scheduler looks first.
     std::vector<const sUpdateStruct*> m_started;
 
-    // Supervisors and refusal boxes; joined when they have finished or at the end.
+    // Supervisors; joined when they have finished or at the end.
     struct OwnedThread {
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> finished;
     };
     std::mutex m_threadsMutex;
     std::vector<OwnedThread> m_threads;
+    // Throws std::system_error when no thread can be started.
     void startOwnedThread(std::function<void()> body);
     void reapThreads(); // under m_threadsMutex
 };

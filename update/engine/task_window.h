@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 namespace update {
 
 // What the task queue needs of Update's window besides its list. Called on the UI
@@ -14,6 +17,10 @@ public:
     virtual void BringListToFront() = 0;
     // The task list has become empty: the close timer starts (see UpdateController).
     virtual void StartCloseTimer() = 0;
+    // Shows a notice ("提示", OK only) and returns at once, without waiting for the
+    // user; `closed` is called on the UI thread once the user has closed it, and
+    // never when Update closes first.
+    virtual void showNotice(const std::string& text, std::function<void()> closed) = 0;
 };
 
 // Sends an ended task's record back to the lobby client. Called on the UI thread,

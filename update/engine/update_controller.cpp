@@ -91,7 +91,13 @@ void UpdateController::OnSocketReceive(const char* data, int length) {
                              std::to_string(record.nRoomID) + " refused: " + *refusal);
         return;
     }
-    onUiThread([this, record] {
+    // Holds the link while the UI thread is behind; the place travels with the
+    // record and frees once the UI thread is done with it.
+    IntakeBacklog::Place place = m_backlog.enter();
+    if (!place) {
+        return;
+    }
+    onUiThread([this, record, place = std::move(place)] {
         if (!m_closed) {
             m_queue->OnSocketReceive(reinterpret_cast<const char*>(&record),
                                      static_cast<int>(kWireRecordSize));
@@ -143,6 +149,19 @@ void UpdateController::StartCloseTimer() {
     });
 }
 
+void UpdateController::showNotice(const std::string& text, std::function<void()> closed) {
+    Message notice{text, std::string(messages::kNoticeCaption), MessageIcon::None,
+                   MessageButtons::Ok};
+    if (!m_ports.boxes) {
+        // Hosts without a window print it, at once.
+        showMessage(notice);
+        closed();
+        return;
+    }
+    m_ports.boxes->showMessageBox(notice,
+                                  [closed = std::move(closed)](MessageAnswer) { closed(); });
+}
+
 void UpdateController::requestCancelAll() {
     if (m_closed || !m_ports.boxes) {
         return;
@@ -166,7 +185,9 @@ void UpdateController::closeNow(int exitCode) {
         return;
     }
     m_closed = true;
-    // The link first: a task that arrived now would only be dropped unreported.
+    // The link first: a task that arrived now would only be dropped unreported. Its
+    // thread may wait for room in the backlog: that wait ends first.
+    m_backlog.close();
     m_ports.link.stop();
     if (m_ports.events) {
         for (const auto& task : m_queue->snapshot()) {

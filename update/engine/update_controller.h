@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "intake_backlog.h"
 #include "message_box_gate.h"
 #include "simple_socket.h"
 #include "task_message.h"
@@ -73,11 +74,17 @@ using SupervisedTask = std::function<TaskResult(const std::shared_ptr<sUpdateStr
 // call and the queue run there. OnSocketReceive comes on the link's thread and
 // Post from any thread: both only hand their data to the UI thread. No lock is
 // held while a port is called.
+//
+// Back-pressure: at most kRecordsInFlight records are on their way to the UI
+// thread; past that OnSocketReceive waits for the UI thread (see IntakeBacklog),
+// and closing ends that wait at once.
 class UpdateController final : public ISimpleSocket,
                                public IAnonymousPipe,
                                public MessageTarget,
                                private TaskWindow {
 public:
+    static constexpr std::size_t kRecordsInFlight = 256;
+
     UpdateController(ControllerPorts ports, SupervisedTask run, ControllerTiming timing = {});
     // Closes, if that has not happened, and waits for every task thread. UI thread.
     ~UpdateController() override;
@@ -104,7 +111,8 @@ public:
 
     // The lobby link's receiver (link thread). A record whose texts do not end
     // inside their fields, or whose URL is not http or https, is refused with a
-    // trace line and never queued.
+    // trace line and never queued. Waits while kRecordsInFlight records are on
+    // their way to the UI thread; drops the record once Update is closing.
     void OnSocketReceive(const char* data, int length) override;
     void ReadAnonymousPipe(const sUpdateStruct* record, int unused) override;
 
@@ -119,6 +127,7 @@ private:
     void GrowSkinByRow() override;
     void BringListToFront() override;
     void StartCloseTimer() override;
+    void showNotice(const std::string& text, std::function<void()> closed) override;
 
     void onUiThread(std::function<void()> call);
     void onUiThreadAfter(std::chrono::milliseconds delay, std::function<void()> call);
@@ -134,6 +143,7 @@ private:
     // replaces it. UI thread.
     unsigned m_closeTimerGeneration = 0;
     std::optional<MessageBoxGate> m_gate;
+    IntakeBacklog m_backlog{kRecordsInFlight};
     // Calls posted to the UI thread hold this weakly: none runs after the
     // controller has gone. Declared before the queue, whose threads post.
     std::shared_ptr<UpdateController*> m_alive;

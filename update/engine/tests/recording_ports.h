@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -96,9 +97,16 @@ public:
     void GrowSkinByRow() override { m_log.add("grow"); }
     void BringListToFront() override {}
     void StartCloseTimer() override { m_log.add("close-timer"); }
+    // Notices stay open until the test closes them, in the order shown.
+    void showNotice(const std::string& text, std::function<void()> closed) override {
+        m_log.add("notice " + text);
+        m_notices.push_back(std::move(closed));
+    }
+    void closeNotice(std::size_t shown) { m_notices.at(shown)(); }
 
 private:
     CallLog& m_log;
+    std::vector<std::function<void()>> m_notices;
 };
 
 class RecordingLink : public ReportLink {

@@ -1,6 +1,9 @@
 #include "update/engine/task_queue.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -8,8 +11,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "download_fixture.h"
 #include "recording_ports.h"
-#include "recording_presenter.h"
+#include "thread_limit.h"
 #include "update/engine/process_state.h"
 
 namespace {
@@ -17,6 +21,7 @@ namespace {
 using namespace update;
 using namespace update::testing;
 using ::testing::ElementsAre;
+using update::download_testing::TraceRecorder;
 
 std::string wireRecord(std::int32_t room, const std::string& name) {
     TaskWireImage image{};
@@ -28,6 +33,20 @@ std::string wireRecord(std::int32_t room, const std::string& name) {
     setWireText(image.g_url, "http://127.0.0.1/" + std::to_string(room) + "/index.ini");
     setWireText(image.g_ver, "1.0");
     return std::string(reinterpret_cast<const char*>(&image), kWireRecordSize);
+}
+
+// The report of a record: the record with its first byte cleared.
+std::string reportOf(std::string record) {
+    record[0] = '\0';
+    return record;
+}
+
+std::size_t linesWith(const TraceRecorder& trace, const std::string& text) {
+    const auto lines = trace.lines();
+    return static_cast<std::size_t>(
+        std::count_if(lines.begin(), lines.end(), [&text](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        }));
 }
 
 // A task runner that holds every task until the test lets it end, then posts the
@@ -138,7 +157,6 @@ protected:
     RecordingWindow m_window;
     RecordingLink m_link;
     ManualTarget m_target;
-    RecordingPresenter m_presenter;
     HeldRunner m_runner;
     TaskQueue m_queue;
 };
@@ -167,15 +185,98 @@ TEST_F(TaskQueueTest, DuplicatesAreRefusedWhileWaitingOrRunningButNotOnceUnpacke
     task("A")->nState = TaskState::Unpacked;
     receive(wireRecord(1, "A new")); // A unpacked: a new task for the room
 
-    // Refusals are shown from threads of their own.
-    for (int i = 0; i < 1000 && m_presenter.shown().size() < 2; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    EXPECT_THAT(m_presenter.shown(), ::testing::UnorderedElementsAre(
-                                         notice("抱歉,您已经添加'B again'游戏,不能重复添加"),
-                                         notice("抱歉,您已经在下载'A again'游戏,不能重复下载")));
-    EXPECT_THAT(m_log.calls(), ::testing::Contains("insert 2 A new"));
+    // The notices are shown without waiting for the user.
+    EXPECT_THAT(m_log.calls(), ElementsAre("insert 0 A", "insert 1 B",
+                                           "notice 抱歉,您已经添加'B again'游戏,不能重复添加",
+                                           "notice 抱歉,您已经在下载'A again'游戏,不能重复下载",
+                                           "grow", "insert 2 A new"));
     EXPECT_TRUE(m_link.reports().empty());
+}
+
+// A lobby client may repeat a record thousands of times a second; a box (and,
+// once, a thread) for each repeat used to exhaust the process.
+TEST_F(TaskQueueTest, RepeatsShowOneBoxPerGameUntilTheUserClosesIt) {
+    const TraceRecorder trace;
+    receive(wireRecord(1, "A"));
+    receive(wireRecord(2, "B"));
+    ASSERT_THAT(m_runner.startedNames(1), ElementsAre("A"));
+    m_log.clear();
+    constexpr std::size_t kRepeats = 500;
+    for (std::size_t i = 0; i < kRepeats; ++i) {
+        receive(wireRecord(1, "A again"));
+        receive(wireRecord(2, "B again"));
+    }
+    const std::string running = "抱歉,您已经在下载'A again'游戏,不能重复下载";
+    const std::string waiting = "抱歉,您已经添加'B again'游戏,不能重复添加";
+    EXPECT_THAT(m_log.calls(), ElementsAre("notice " + running, "notice " + waiting));
+    // The rest are in the trace, each with its game.
+    EXPECT_EQ(linesWith(trace, running + " (not shown: a box for this game is open)"),
+              kRepeats - 1);
+    EXPECT_EQ(linesWith(trace, waiting + " (not shown: a box for this game is open)"),
+              kRepeats - 1);
+
+    // Once A's box is closed, A's next repeat has a box again; B's is still open.
+    m_window.closeNotice(0);
+    m_log.clear();
+    receive(wireRecord(1, "A once more"));
+    receive(wireRecord(2, "B once more"));
+    EXPECT_THAT(m_log.calls(),
+                ElementsAre("notice 抱歉,您已经在下载'A once more'游戏,不能重复下载"));
+    EXPECT_TRUE(m_link.reports().empty());
+}
+
+TEST_F(TaskQueueTest, OnlyAFewRefusalBoxesAreOpenAtOnce) {
+    const TraceRecorder trace;
+    const auto games = static_cast<std::int32_t>(RefusalNotices::kMostOpen + 2);
+    for (std::int32_t room = 1; room <= games; ++room) {
+        receive(wireRecord(room, "game"));
+    }
+    m_log.clear();
+    for (std::int32_t room = 1; room <= games; ++room) {
+        receive(wireRecord(room, "again " + std::to_string(room)));
+    }
+    EXPECT_EQ(m_log.calls().size(), RefusalNotices::kMostOpen);
+    EXPECT_EQ(linesWith(trace, "(not shown: too many boxes are open)"), 2u);
+
+    // A closed box makes room for the next game's.
+    m_window.closeNotice(0);
+    m_log.clear();
+    receive(wireRecord(games, "last"));
+    EXPECT_THAT(m_log.calls(), ElementsAre("notice 抱歉,您已经添加'last'游戏,不能重复添加"));
+}
+
+// 252,000 games queued in 5 s took 538 MB and more. Past the bound a new game is
+// answered at once with its report, as an ended task is, and never queued.
+TEST_F(TaskQueueTest, PastTheBoundNewGamesAreReportedAtOnceAndNeverQueued) {
+    const TraceRecorder trace;
+    receive(wireRecord(0, "running"));
+    const auto waiting = static_cast<std::int32_t>(TaskQueue::kMostWaitingTasks);
+    for (std::int32_t room = 1; room <= waiting; ++room) {
+        receive(wireRecord(room, "waiting " + std::to_string(room)));
+    }
+    ASSERT_THAT(m_runner.startedNames(1), ElementsAre("running"));
+    m_log.clear();
+
+    const std::string tooMany = wireRecord(5000, "one too many");
+    receive(tooMany);
+    receive(wireRecord(5001, "two too many"));
+    // A repeat is still a repeat: refused with its notice, never reported.
+    receive(wireRecord(1, "waiting again"));
+    EXPECT_THAT(m_link.reports(),
+                ElementsAre(reportOf(tooMany), reportOf(wireRecord(5001, "two too many"))));
+    EXPECT_THAT(m_log.calls(),
+                ElementsAre("notice 抱歉,您已经添加'waiting again'游戏,不能重复添加"));
+    EXPECT_EQ(m_queue.snapshot().size(), TaskQueue::kMostWaitingTasks + 1);
+    EXPECT_EQ(linesWith(trace, "1000 tasks wait already; new games are refused and reported "
+                               "until one has started (the first: room 5000)"),
+              1u);
+
+    // The running task ends, the first waiting one starts: there is room again.
+    finish("running");
+    ASSERT_THAT(m_runner.startedNames(2), ElementsAre("running", "waiting 1"));
+    receive(wireRecord(6000, "fits again"));
+    EXPECT_NE(task("fits again"), nullptr);
+    EXPECT_EQ(linesWith(trace, "2 records were refused and reported while the queue was full"), 1u);
 }
 
 TEST_F(TaskQueueTest, TasksRunOneAtATimeInListOrder) {
@@ -331,6 +432,42 @@ TEST_F(TaskQueueTest, ClosingCancelsEveryTaskAndSetsTheStopFlag) {
     // The records stay valid for the threads that still hold them.
     EXPECT_EQ(a->gameName(), "A");
     g_bStop = false;
+}
+
+// Where no thread can start (a process limit), a task used to take Update down
+// with an uncaught std::system_error. Run in a death test's child, which the
+// filter cannot outlive: the tasks end reported, and the queue goes on.
+void tasksWithoutThreads() {
+    if (!forbidNewThreads()) {
+        std::fputs("the kernel refused the filter\n", stderr);
+        std::exit(1);
+    }
+    CallLog log;
+    RecordingView view(log);
+    RecordingWindow window(log);
+    RecordingLink link;
+    ManualTarget target;
+    {
+        TaskQueue queue(view, window, link, target, [](const std::shared_ptr<sUpdateStruct>&) {});
+        for (std::int32_t room = 1; room <= 2; ++room) {
+            const std::string record = wireRecord(room, "game");
+            queue.OnSocketReceive(record.data(), static_cast<int>(record.size()));
+        }
+        TaskMessage message;
+        while (target.takeNext(message)) {
+            queue.OnMyMessage(message);
+        }
+        std::fprintf(stderr, "reports %zu tasks %zu\n", link.reports().size(),
+                     queue.snapshot().size());
+    }
+    std::exit(0);
+}
+
+TEST(TaskQueueDeathTest, TasksWhoseThreadCannotStartEndReportedAndUpdateGoesOn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(tasksWithoutThreads(), ::testing::ExitedWithCode(0),
+                "no thread for the task of room 1 .*no thread for the task of room 2 "
+                ".*reports 2 tasks 0");
 }
 
 } // namespace
