@@ -26,11 +26,12 @@ public:
     QtMessageBoxView(const QtMessageBoxView&) = delete;
     QtMessageBoxView& operator=(const QtMessageBoxView&) = delete;
 
-    // Opens a box: an empty caption takes the application's display name; the
-    // question form has Yes, No and Cancel with No as the default button, so Enter
-    // pressed on it never says Yes. `answered` comes once, with the button pressed,
-    // or with the message's default answer when the box is closed by its own
-    // close button.
+    // Opens a box: an empty caption takes the application's name (for Update the
+    // executable's base name); the question form has Yes, No and Cancel with No as
+    // the default button, so Enter pressed on it never says Yes. A box opened while
+    // others are open cascades from the newest of them (cascadePosition) instead
+    // of covering it. `answered` comes once, with the button pressed, or with the
+    // message's default answer when the box is closed by its own close button.
     void showMessageBox(const update::Message& message,
                         std::function<void(update::MessageAnswer)> answered) override;
     void closeMessageBoxes() override;
