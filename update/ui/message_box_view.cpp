@@ -52,6 +52,13 @@ update::MessageAnswer answerOf(QMessageBox::StandardButton button, const update:
 
 } // namespace
 
+QtMessageBoxView::QtMessageBoxView(QWidget& owner)
+    : m_owner(owner)
+    , m_ownerInput(owner, [this] {
+        return std::any_of(m_open.begin(), m_open.end(),
+                           [](const OpenBox& entry) { return !entry.box.isNull(); });
+    }) {}
+
 QtMessageBoxView::~QtMessageBoxView() {
     closeMessageBoxes();
 }
@@ -77,7 +84,10 @@ void QtMessageBoxView::showMessageBox(const update::Message& message,
                          });
     const std::vector<QMessageBox*> before = openBoxes();
     m_open.push_back({box, finished});
-    box->open();
+    // Not modal: Qt lets only the newest modal box of a window take input. The
+    // window is held back by m_ownerInput instead.
+    box->setWindowModality(Qt::NonModal);
+    box->show();
     // Qt centres every box on the window, so a second box would hide the first
     // exactly: it goes below and to the right of the newest one still open.
     if (!before.empty()) {

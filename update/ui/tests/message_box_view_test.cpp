@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTranslator>
 #include <QWidget>
@@ -127,6 +128,37 @@ TEST_F(BoxesFixture, BoxesOpenAtOnceCascadeFromTheNewest) {
     boxes.closeMessageBoxes();
     QMessageBox* alone = open(notice);
     EXPECT_EQ(alone->pos(), centred);
+}
+
+// Regression: each box was window-modal, and Qt lets only the newest modal box
+// of a window take input, so a box shown early (a task waiting on it) could not
+// be answered while a later one was open. Real input reaches every box; the
+// window behind them takes none until the last is answered.
+TEST_F(BoxesFixture, EveryOpenBoxTakesInputAndTheWindowNoneUntilTheLastIsAnswered) {
+    auto* windowButton = new QPushButton(QStringLiteral("窗口"), &owner);
+    windowButton->setGeometry(10, 100, 80, 24);
+    windowButton->show();
+    int windowClicks = 0;
+    QObject::connect(windowButton, &QPushButton::clicked, [&windowClicks] { ++windowClicks; });
+
+    const Message notice{"提示的文本", "提示", MessageIcon::None, MessageButtons::Ok};
+    QMessageBox* older = open(notice);
+    open({"你确定要取消所有更新吗?", "取消更新", MessageIcon::Information,
+          MessageButtons::YesNoCancel});
+    QTest::mouseClick(windowButton, Qt::LeftButton);
+    QTest::keyClick(windowButton, Qt::Key_Space);
+    EXPECT_EQ(windowClicks, 0) << "the window took input while boxes were open";
+
+    QTest::mouseClick(older->button(QMessageBox::Ok), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == 1; }));
+    EXPECT_EQ(answers.front(), MessageAnswer::Ok);
+    QMessageBox* newer = boxes.openBoxes().front();
+    QTest::mouseClick(newer->button(QMessageBox::Yes), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == 2; }));
+    EXPECT_EQ(answers.back(), MessageAnswer::Yes);
+
+    QTest::mouseClick(windowButton, Qt::LeftButton);
+    EXPECT_EQ(windowClicks, 1);
 }
 
 } // namespace
