@@ -33,7 +33,7 @@ using platform::testing::WindowGeometry;
 using update_tool_test::ToolProcess;
 
 // A loaded machine may take its time to start an X server and a Qt program.
-constexpr auto kWindowWait = 30s;
+constexpr auto kWindowWait = 45s;
 constexpr int kEndSeconds = 20;
 
 // The dialogs' sizes in pixels: 325 x 167 and 266 x 111 dialog units.
@@ -121,13 +121,12 @@ protected:
         return shown ? std::optional(found) : std::nullopt;
     }
 
-    // Photographs the screen into SCREENSHOT_DIR/`name` until `seen` holds for the
-    // picture; the last picture stays there for people to look at.
-    QImage photographUntil(const std::string& name,
+    // Photographs the screen until `seen` holds for the picture, which it returns;
+    // the window `shown` of the last picture stays in SCREENSHOT_DIR as
+    // NAME_xRATIO.png, for people to look at.
+    QImage photographUntil(const std::string& name, const Window& shown,
                            const std::function<bool(const QImage&)>& seen) {
-        fs::create_directories(SCREENSHOT_DIR);
-        const fs::path png =
-            fs::path(SCREENSHOT_DIR) / (name + "_x" + std::to_string(scale()) + ".png");
+        const fs::path png = tools() / "screen.png";
         QImage shot;
         platform::testing::waitUntil(
             [&] {
@@ -139,6 +138,11 @@ protected:
                 return false;
             },
             kWindowWait);
+        fs::create_directories(SCREENSHOT_DIR);
+        shot.copy(shown.frame)
+            .save(QString::fromStdString(
+                (fs::path(SCREENSHOT_DIR) / (name + "_x" + std::to_string(scale()) + ".png"))
+                    .string()));
         return shot;
     }
 
@@ -192,9 +196,9 @@ TEST_P(CrashSenderOnXvfbTest, TypedDescriptionIsMailedWithTheReportWhichIsThenDe
     const QRect box = QRect(kDescriptionBox.topLeft() * s, kDescriptionBox.size() * s)
                           .translated(dialog->frame.topLeft())
                           .adjusted(4 * s, 4 * s, -20 * s, -4 * s);
-    const QImage shot = photographUntil("crash_report_dialog_xvfb", [&](const QImage& picture) {
-        return darkPixels(picture, box) > 200 * s;
-    });
+    const QImage shot =
+        photographUntil("crash_report_dialog_xvfb", *dialog,
+                        [&](const QImage& picture) { return darkPixels(picture, box) > 200 * s; });
     ASSERT_FALSE(shot.isNull());
     EXPECT_GT(darkPixels(shot, box), 200 * s) << "the typed text does not show";
     // The white band over the dialog's top, the header picture's red disc in it,
@@ -239,9 +243,10 @@ TEST_P(CrashSenderOnXvfbTest, RefusedLoginBringsTheProgressDialogBackAndKeepsThe
                           .adjusted(3 * s, 3 * s, -3 * s, -3 * s);
     // The list holds the worker's lines: dark text on its white.
     const QRect list(progress->frame.topLeft() + QPoint(14, 53) * s, QSize(300, 60) * s);
-    const QImage shot = photographUntil("crash_progress_xvfb", [&](const QImage& picture) {
-        return blueShare(picture, bar) > 0.8 && darkPixels(picture, list) > 100 * s;
-    });
+    const QImage shot =
+        photographUntil("crash_progress_xvfb", *progress, [&](const QImage& picture) {
+            return blueShare(picture, bar) > 0.8 && darkPixels(picture, list) > 100 * s;
+        });
     ASSERT_FALSE(shot.isNull());
     EXPECT_GT(blueShare(shot, bar), 0.8) << "the bar is not full";
     EXPECT_GT(darkPixels(shot, list), 100 * s) << "the list shows no lines";
