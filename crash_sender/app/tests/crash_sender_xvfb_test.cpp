@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "message_reader.h"
+#include "platform/testing/pixel_count.h"
 #include "platform/testing/scoped_environment.h"
 #include "platform/testing/test_files.h"
 #include "platform/testing/wait_until.h"
@@ -54,24 +55,13 @@ struct Window {
 };
 
 int darkPixels(const QImage& shot, const QRect& area) {
-    int dark = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            dark += qGray(shot.pixel(x, y)) < 90 ? 1 : 0;
-        }
-    }
-    return dark;
+    return platform::testing::countPixels(shot, area, [](QRgb pixel) { return qGray(pixel) < 90; });
 }
 
 // The share of `area` that is a strong blue, as the style fills a progress bar.
 double blueShare(const QImage& shot, const QRect& area) {
-    int blue = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb pixel = shot.pixel(x, y);
-            blue += qBlue(pixel) > qRed(pixel) + 60 ? 1 : 0;
-        }
-    }
+    const int blue = platform::testing::countPixels(
+        shot, area, [](QRgb pixel) { return qBlue(pixel) > qRed(pixel) + 60; });
     return double(blue) / (area.width() * area.height());
 }
 
@@ -82,7 +72,7 @@ protected:
         ASSERT_NE(m_server.port(), 0) << readFile(folder("mail") / "server.log");
         platform::testing::writeFile(m_report, crash_mail::testing::binaryBytes(40000, 31));
         // What the mail must carry, kept apart: the report goes once it is sent.
-        fs::copy_file(m_report, m_original);
+        fs::copy_file(m_report, m_reportCopy);
     }
 
     fs::path folder(const std::string& name) const {
@@ -172,7 +162,7 @@ protected:
 
     platform::testing::ScratchDirectory m_scratch;
     fs::path m_report = folder("report") / "lobby-crash-0731.dmp";
-    fs::path m_original = folder("original") / "lobby-crash-0731.dmp";
+    fs::path m_reportCopy = folder("copy") / "lobby-crash-0731.dmp";
     PythonServer m_server{
         "aiosmtpd_server.py", {folder("mail").string()}, folder("mail") / "server.log"};
     const platform::testing::XvfbServer m_x{folder("x")};
@@ -218,7 +208,7 @@ TEST_P(CrashSenderOnXvfbTest, TypedDescriptionIsMailedWithTheReportWhichIsThenDe
     const auto run = m_sender->wait(kEndSeconds);
     EXPECT_EQ(run.exitCode, 0) << run.stderrText;
 
-    const auto fields = crash_mail::testing::readMessage(message, m_original);
+    const auto fields = crash_mail::testing::readMessage(message, m_reportCopy);
     // The text part ends in a line end of its own; Enter sent and broke no line.
     EXPECT_EQ(fields.at("text_hex"), crash_mail::testing::hex(kDescription + "\r\n"));
     EXPECT_EQ(fields.at("attachment_matches"), "yes");

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "config_store/config_store.h"
+#include "platform/testing/pixel_count.h"
 #include "platform/testing/scoped_environment.h"
 #include "platform/testing/test_files.h"
 #include "platform/testing/wait_until.h"
@@ -47,31 +48,20 @@ constexpr int kCascadeStep = 28;
 // nearly: what shows where nothing was painted.
 int blackInsideOutline(const QImage& screen, const QRect& frame, int scale) {
     const int cut = 4 * scale;
-    int black = 0;
-    for (int y = 0; y < frame.height(); ++y) {
-        for (int x = 0; x < frame.width(); ++x) {
-            const bool nearSide = x < cut || x >= frame.width() - cut;
-            const bool nearEnd = y < cut || y >= frame.height() - cut;
-            if (nearSide && nearEnd) {
-                continue; // a cut corner
-            }
-            const QRgb pixel = screen.pixel(frame.left() + x, frame.top() + y);
-            black += qRed(pixel) + qGreen(pixel) + qBlue(pixel) < 30 ? 1 : 0;
-        }
-    }
-    return black;
+    // The outline without its corners: a cross of two rectangles.
+    const QRect wide = frame.adjusted(0, cut, 0, -cut);
+    const QRect tall = frame.adjusted(cut, 0, -cut, 0);
+    const QRect overlap = wide.intersected(tall);
+    return platform::testing::countPixels(screen, wide, platform::testing::isBlack) +
+           platform::testing::countPixels(screen, tall, platform::testing::isBlack) -
+           platform::testing::countPixels(screen, overlap, platform::testing::isBlack);
 }
 
 // Pixels of `area` that are not white.
 int notWhite(const QImage& screen, const QRect& area) {
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb pixel = screen.pixel(x, y);
-            count += qRed(pixel) < 250 || qGreen(pixel) < 250 || qBlue(pixel) < 250 ? 1 : 0;
-        }
-    }
-    return count;
+    return platform::testing::countPixels(screen, area, [](QRgb pixel) {
+        return qRed(pixel) < 250 || qGreen(pixel) < 250 || qBlue(pixel) < 250;
+    });
 }
 
 // Folders: "update" (a copy of the program and its library, and lumgame.lcf:

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "config_store/config_store.h"
+#include "platform/testing/pixel_count.h"
 #include "platform/testing/scoped_environment.h"
 #include "platform/testing/test_files.h"
 #include "platform/testing/wait_until.h"
@@ -59,16 +60,10 @@ constexpr Game kGames[] = {{1, "一号", 320000}, {2, "二号", 80000}, {3, "三
 
 // The share of the pixels in `area` of `shot` that are the caption's blue.
 double captionBlueShare(const QImage& shot, const QRect& area) {
-    int blue = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb pixel = shot.pixel(x, y);
-            blue += qBlue(pixel) >= 150 && qBlue(pixel) > qRed(pixel) + 60 &&
-                            qBlue(pixel) > qGreen(pixel) + 30
-                        ? 1
-                        : 0;
-        }
-    }
+    const int blue = platform::testing::countPixels(shot, area, [](QRgb pixel) {
+        return qBlue(pixel) >= 150 && qBlue(pixel) > qRed(pixel) + 60 &&
+               qBlue(pixel) > qGreen(pixel) + 30;
+    });
     return static_cast<double>(blue) / (area.width() * area.height());
 }
 
@@ -81,27 +76,19 @@ constexpr int kRowHeight = 23;
 // download bar's filled part.
 int barPixelsInRow(const QImage& shot, const QRect& frame, int row, int scale) {
     const int middle = frame.top() + (kFirstRowTop + row * kRowHeight + kRowHeight / 2) * scale;
-    int green = 0;
-    for (int y = middle - 2; y <= middle + 2; ++y) {
-        for (int x = frame.left(); x <= frame.right(); ++x) {
-            const QRgb pixel = shot.pixel(x, y);
-            green += qGreen(pixel) > qRed(pixel) + 50 && qGreen(pixel) > qBlue(pixel) + 50 ? 1 : 0;
-        }
-    }
-    return green;
+    return platform::testing::countPixels(
+        shot, QRect(frame.left(), middle - 2, frame.width(), 5), [](QRgb pixel) {
+            return qGreen(pixel) > qRed(pixel) + 50 && qGreen(pixel) > qBlue(pixel) + 50;
+        });
 }
 
 // Pixels of the list below its third row (the odd rows' colour down to the
 // list's bottom) that are black or nearly: what shows where nothing is painted.
 int blackBelowTheRows(const QImage& shot, const QRect& frame, int scale) {
-    int black = 0;
-    for (int y = (kFirstRowTop + 3 * kRowHeight) * scale; y < (35 + 104) * scale; ++y) {
-        for (int x = 3 * scale; x < 434 * scale; ++x) {
-            const QRgb pixel = shot.pixel(frame.left() + x, frame.top() + y);
-            black += qRed(pixel) + qGreen(pixel) + qBlue(pixel) < 30 ? 1 : 0;
-        }
-    }
-    return black;
+    const int top = (kFirstRowTop + 3 * kRowHeight) * scale;
+    const QRect below(3 * scale, top, 431 * scale, (35 + 104) * scale - top);
+    return platform::testing::countPixels(shot, below.translated(frame.topLeft()),
+                                          platform::testing::isBlack);
 }
 
 // Folders: "web" (served), "update" (a copy of the program, its library and
