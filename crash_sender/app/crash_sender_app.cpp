@@ -49,7 +49,7 @@ void CLumCrashSenderApp::startSending() {
         crash_sender::FillMailJob(m_inputs, m_reportDialog->description().toStdString());
     crash_sender::ProgressDialogPorts ports;
     // The end of a send closes the report dialog, as every end of the program
-    // does: its cleanup runs (again) and it quits.
+    // does, and it quits; the report is the send's to delete or keep.
     ports.endProgram = [this] { m_reportDialog->closeReport(); };
     m_progressDialog = std::make_unique<crash_sender::LumCrashMailSender>(m_inputs, std::move(job),
                                                                           std::move(ports));

@@ -8,6 +8,7 @@
 #include <QApplication>
 
 #include "crash_sender/app/crash_sender_app.h"
+#include "platform/gui/qt_translations.h"
 
 int main(int argc, char** argv) {
     // The fields are taken before Qt removes the options it knows from argv: they
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
 
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    const auto translations = platform::installQtTranslations();
     crash_sender_app::CLumCrashSenderApp app(std::move(*inputs), [] { QCoreApplication::quit(); });
     app.InitInstance();
     return QApplication::exec();

@@ -38,6 +38,7 @@ const char* const kFailedText = "邮件发送失败!";
 const char* const kTrayTip = "LumCrashSender";
 const char* const kBalloonTitle = "LumCrashSender";
 const char* const kBalloonText = "正在发送错误报告，请稍后...   ";
+const char* const kReportKeptText = "错误报告保存在: %1";
 
 void setElidedText(QLabel& label, const QString& full) {
     label.setText(label.fontMetrics().elidedText(full, Qt::ElideRight, label.width()));
@@ -140,6 +141,7 @@ void LumCrashMailSender::poll() {
         switch (update.markers[i]) {
         case crash_mail::StatusMarker::kSuccess:
             m_finished = true;
+            // The one place the report goes: after it reached the server.
             DeleteAttachments(m_inputs, *m_job);
             endProgram();
             return;
@@ -174,6 +176,13 @@ void LumCrashMailSender::handleFailure() {
     m_hideTimer.stop();
     m_cancelButton->setEnabled(true);
     setElidedText(*m_statusLabel, text(kFailedText));
+    // A report that never reached the server is kept, whatever the delete flag
+    // says; the user is told where, to send it another way.
+    if (!m_job->attachments.empty()) {
+        auto* kept = new QListWidgetItem(
+            text(kReportKeptText).arg(QString::fromStdString(*m_job->attachments.begin())), m_list);
+        m_list->scrollToItem(kept);
+    }
     bringToFront();
 }
 
@@ -193,7 +202,6 @@ void LumCrashMailSender::putAway() {
 
 void LumCrashMailSender::cancelCommand() {
     if (m_finished) {
-        DeleteAttachments(m_inputs, *m_job);
         QDialog::reject();
         endProgram();
         return;
@@ -214,7 +222,6 @@ void LumCrashMailSender::closeEvent(QCloseEvent* event) {
     event->ignore();
     m_hideTimer.stop();
     if (m_finished) {
-        DeleteAttachments(m_inputs, *m_job);
         endProgram();
         return;
     }
@@ -232,8 +239,6 @@ void LumCrashMailSender::endProgram() {
     if (m_ports.tray) {
         m_ports.tray->hide();
     }
-    // What closing the report dialog does before the program ends.
-    DeleteReportFile(m_inputs);
     m_ports.endProgram();
 }
 

@@ -34,9 +34,10 @@ struct ProgressDialogPorts {
 
 // The progress dialog of a crash mail: a list of the status lines, a progress bar,
 // and a cancel button, with an icon in the notification area. Construction starts
-// the send; show() it. On success it deletes the report (with the delete flag) and
-// ends the program; on failure it comes to the front and waits for the user, whose
-// cancel or close then ends the program the same way. It never ends the program
+// the send; show() it. On success it deletes the report (with the delete flag),
+// once, and ends the program; on failure it keeps the report whatever the flag
+// says, lists where it is, comes to the front and waits for the user, whose cancel
+// or close then ends the program. It never ends the program
 // while the send goes on, so the application must not quit on its last window
 // closing (QGuiApplication::setQuitOnLastWindowClosed(false)).
 class LumCrashMailSender : public QDialog {
@@ -47,8 +48,8 @@ public:
                        QWidget* parent = nullptr);
     ~LumCrashMailSender() override;
 
-    // The cancel button (also Escape): asks the send to stop, or, once it has ended,
-    // cleans up and ends the program.
+    // The cancel button (also Escape): asks the send to stop, or, once it has
+    // failed, ends the program.
     void cancelCommand();
 
     // Escape: the cancel button's command rather than a plain reject.
@@ -56,7 +57,7 @@ public:
 
 protected:
     // Closing never ends a running send: the dialog only hides (minimises when there
-    // is no tray). After the end, closing cleans up and ends the program.
+    // is no tray). After a failure, closing ends the program.
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -105,7 +105,11 @@ void CLumCrashSenderDlg::closeReport() {
         return;
     }
     m_closed = true;
-    crash_sender::DeleteReportFile(m_inputs);
+    // Declining to send lets the delete flag have its way; once sent, the report
+    // is the send's: deleted after it reached the server, kept after a failure.
+    if (!m_sent) {
+        crash_sender::DeleteReportFile(m_inputs);
+    }
     hide();
     emit ended();
 }
@@ -116,6 +120,7 @@ void CLumCrashSenderDlg::reject() {
 }
 
 void CLumCrashSenderDlg::send() {
+    m_sent = true;
     hide();
     emit sendRequested();
 }

@@ -34,9 +34,10 @@ public:
     QString description() const;
 
     // The close command (the close button, Escape, the title bar's close): deletes
-    // the report file when the command line asked for it, hides the dialog and
-    // emits ended(). Also how the program ends after a successful send. Runs once;
-    // later calls do nothing.
+    // the report file when the command line asked for it and nothing was sent,
+    // hides the dialog and emits ended(). Also how the program ends after a send,
+    // which leaves the report to the send (deleted after success, kept after a
+    // failure). Runs once; later calls do nothing.
     void closeReport();
 
     void reject() override;
@@ -63,6 +64,7 @@ private:
     QPlainTextEdit* m_description = nullptr;
     QPushButton* m_sendButton = nullptr;
     bool m_closed = false;
+    bool m_sent = false; // the send button was pressed
 };
 
 } // namespace crash_sender_ui

@@ -33,6 +33,12 @@ for needed in libqt6widgets6 libqt6gui6 libqt6core6 libcurl4 libarchive13 libsnd
   libsdl2-2.0-0 libc6 libstdc++6; do
   [[ $depended == *" $needed "* ]] || fail "Depends lacks $needed"
 done
+# What the windows need that no library tells: a CJK font and Qt's own
+# translations of its standard buttons.
+recommends=$(field Recommends)
+for wanted in fonts-wqy-microhei qt6-translations-l10n; do
+  [[ $recommends == *"$wanted"* ]] || fail "Recommends lacks $wanted: $recommends"
+done
 
 # Every file under /usr, where the programs and libraries find each other.
 contents=$(dpkg-deb -c "$package" | awk '{ print $6 }' | sed 's|^\./|/|')

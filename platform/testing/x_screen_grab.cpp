@@ -11,6 +11,8 @@
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
+    // The screen in its own pixels, whatever ratio the programs photographed run at.
+    qunsetenv("QT_SCALE_FACTOR");
     QGuiApplication application(argc, argv); // takes Qt's own options out of argv
     if (argc != 2 && argc != 3) {
         std::fprintf(stderr, "usage: x-screen-grab FILE.png [WINDOW]\n");

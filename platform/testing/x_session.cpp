@@ -117,4 +117,21 @@ bool grabScreen(const std::filesystem::path& png, const std::filesystem::path& f
     return update_tool_test::runTool(X_SCREEN_GRAB, {png.string()}, folder).exitCode == 0;
 }
 
+std::vector<std::string> visibleWindowsNamed(pid_t pid, const std::string& name,
+                                             const std::filesystem::path& folder) {
+    std::vector<std::string> named;
+    for (const std::string& window : visibleWindowsOf(pid, folder)) {
+        if (windowName(window, folder) == name) {
+            named.push_back(window);
+        }
+    }
+    return named;
+}
+
+bool pressKeyIn(const std::string& window, const std::string& key,
+                const std::filesystem::path& folder) {
+    return runXdotool({"windowfocus", "--sync", window}, folder) &&
+           runXdotool({"key", key}, folder);
+}
+
 } // namespace platform::testing

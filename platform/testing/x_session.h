@@ -81,4 +81,14 @@ std::string windowName(const std::string& window, const std::filesystem::path& f
 // Photographs the whole screen into `png` (8-bit RGB). True when it was written.
 bool grabScreen(const std::filesystem::path& png, const std::filesystem::path& folder);
 
+// The visible windows of the process `pid` whose title is exactly `name`.
+std::vector<std::string> visibleWindowsNamed(pid_t pid, const std::string& name,
+                                             const std::filesystem::path& folder);
+
+// Gives `window` the keyboard focus and presses `key` (an xdotool key name such
+// as "Return") in it. Without a window manager the X server's focus follows the
+// pointer, which Qt ignores, so the focus is set on the window itself.
+bool pressKeyIn(const std::string& window, const std::string& key,
+                const std::filesystem::path& folder);
+
 } // namespace platform::testing

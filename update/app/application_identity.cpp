@@ -21,7 +21,9 @@ void applyApplicationIdentity() {
     QApplication::setApplicationName(
         QFileInfo(QApplication::applicationFilePath()).completeBaseName());
     QApplication::setApplicationVersion(QString::fromUtf8(kApplicationVersion));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(kProductName));
+    // No display name: Qt would append it to every window title on X11 ("游戏更新
+    // — 自动更新程序"), and the title bar and task bar must show the captions
+    // alone. The product name lives in the desktop entry.
     QApplication::setWindowIcon(
         QIcon(QPixmap::fromImage(update_ui::loadSkinBitmap(kApplicationIconId))));
 }

@@ -6,8 +6,10 @@
 
 #include <QApplication>
 
+#include "platform/gui/qt_translations.h"
 #include "update/app/application_identity.h"
 #include "update/app/program_directory.h"
+#include "update/app/start_refusal_box.h"
 #include "update/app/update_app.h"
 #include "update/app/update_dialog_runner.h"
 #include "update/engine/socket_library.h"
@@ -22,9 +24,14 @@ int main(int argc, char** argv) {
     // Update ends when its window has ended (InitInstance returns), never because
     // Qt saw its last window close, such as a message box shown before the window.
     QApplication::setQuitOnLastWindowClosed(false);
+    const auto translations = platform::installQtTranslations();
     update_app::applyApplicationIdentity();
     if (const auto problem = update_app::enterProgramDirectory()) {
-        std::fprintf(stderr, "UpDate: %s\n", problem->c_str());
+        std::fprintf(stderr, "UpDate: %s\n", problem->words.c_str());
+        // Started from a desktop, nobody reads standard error.
+        if (update_app::windowsReachAScreen()) {
+            update_app::showStartRefusal(*problem);
+        }
         return 1;
     }
 

@@ -9,18 +9,22 @@
 
 namespace update_app {
 
-std::optional<std::string> enterProgramDirectory() {
+std::optional<StartProblem> enterProgramDirectory() {
     const std::filesystem::path directory = platform::programDirectory();
     if (directory.empty()) {
-        return "the path of the running program is unknown (/proc/self/exe cannot be read)";
+        return StartProblem{
+            StartRefusal::ProgramPathUnknown, "",
+            "the path of the running program is unknown (/proc/self/exe cannot be read)"};
     }
     if (auto refusal = update::sharedCopyRefusal(directory)) {
-        return refusal;
+        return StartProblem{StartRefusal::SharedCopy, directory.string(), std::move(*refusal)};
     }
     std::error_code error;
     std::filesystem::current_path(directory, error);
     if (error) {
-        return "cannot enter the program's folder '" + directory.string() + "': " + error.message();
+        return StartProblem{StartRefusal::FolderNotEntered, directory.string(),
+                            "cannot enter the program's folder '" + directory.string() +
+                                "': " + error.message()};
     }
     update::setAppPath(directory);
     return std::nullopt;

@@ -1,5 +1,8 @@
 #include "com_body_header.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
 
@@ -13,6 +16,10 @@ namespace {
 constexpr int kTextLimit = 29;
 // Bitmap style: the last item's background reaches past its right edge.
 constexpr int kLastItemOverhang = 10;
+// Pixels between an item's sides and its title: as drawn on Windows, and the
+// least a title that needs the room is given.
+constexpr int kTitleInset = 6;
+constexpr int kMinTitleInset = 1;
 
 } // namespace
 
@@ -93,14 +100,24 @@ void CComBodyClass::paintEvent(QPaintEvent*) {
     for (int item = 0; item < items; ++item) {
         const QRect rect(sectionViewportPosition(item), 0, sectionSize(item), height());
         paintItemBackground(painter, item, rect, item == items - 1);
-        const QString text =
-            model() ? model()->headerData(item, orientation()).toString().left(kTextLimit)
-                    : QString();
-        const QRect textRect = rect.adjusted(6, 2, -6, -2);
+        const HeaderTitle shown = title(item);
         painter.setPen(m_skin.textColour);
-        painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
-                         painter.fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
+        painter.drawText(shown.rect, Qt::AlignCenter | Qt::TextSingleLine, shown.text);
     }
+}
+
+HeaderTitle CComBodyClass::title(int item) const {
+    const QString text =
+        model() ? model()->headerData(item, orientation()).toString().left(kTextLimit) : QString();
+    const QRect rect(sectionViewportPosition(item), 0, sectionSize(item), height());
+    const QFontMetrics metrics(font());
+    // 6 pixels in from each side, as Windows builds draw; the Latin letters of
+    // the CJK fonts Linux has (WenQuanYi) are wider than SimSun's, and "大小(KB)"
+    // would then be cut in its 60-pixel column: the margins give way first.
+    const int width = metrics.horizontalAdvance(text);
+    const int inset = std::clamp((rect.width() - width) / 2, kMinTitleInset, kTitleInset);
+    const QRect textRect = rect.adjusted(inset, 2, -inset, -2);
+    return {textRect, metrics.elidedText(text, Qt::ElideRight, textRect.width())};
 }
 
 } // namespace update_ui

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QHeaderView>
 #include <QImage>
+#include <QRect>
+#include <QString>
 
 namespace update_ui {
 
@@ -21,6 +23,13 @@ struct HeaderSkin {
     HeaderStyle style = HeaderStyle::Plain;
 };
 
+// Where an item's title is drawn, in viewport pixels, and the text drawn there:
+// the whole title when it fits, else elided at the right.
+struct HeaderTitle {
+    QRect rect;
+    QString text;
+};
+
 // The download list's column header, painted from skin pictures. Its columns
 // have fixed widths: the user cannot drag the dividers, only the list sets them.
 // Texts are centred, on one line, elided. GUI thread only.
@@ -37,6 +46,10 @@ public:
 
     // The background picture's height once one is set, else Qt's own.
     QSize sizeHint() const override;
+
+    // How item `item`'s title is drawn: 6 pixels in from the item's sides, or as
+    // little as 1 where the title needs the room to be shown whole.
+    HeaderTitle title(int item) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,8 +1,10 @@
 #include "lum_button.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 
 #include "update/ui/skin_bitmaps.h"
 
@@ -22,6 +24,25 @@ QImage withMagentaTransparent(const QImage& picture) {
         }
     }
     return keyed;
+}
+
+bool cameFromTheKeyboard(Qt::FocusReason reason) {
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+           reason == Qt::ShortcutFocusReason;
+}
+
+// A dotted rectangle 2 pixels inside the button, as Windows draws a focus
+// rectangle: white under black dots, so it shows on dark and light frames alike.
+void paintFocusFrame(QPainter& painter, const QRect& button) {
+    const QRect frame = button.adjusted(2, 2, -3, -3);
+    if (frame.width() < 1 || frame.height() < 1) {
+        return;
+    }
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawRect(frame);
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter.drawRect(frame);
 }
 
 } // namespace
@@ -121,7 +142,16 @@ bool LumButton::event(QEvent* event) {
         }
         break;
     case QEvent::FocusIn:
-    case QEvent::FocusOut:
+    case QEvent::FocusOut: {
+        const bool shown = event->type() == QEvent::FocusIn &&
+                           cameFromTheKeyboard(static_cast<QFocusEvent*>(event)->reason());
+        if (shown != m_focusFrameShown) {
+            m_focusFrameShown = shown;
+            update();
+        }
+        showFrame(frameOnRequest());
+        break;
+    }
     case QEvent::EnabledChange:
         showFrame(frameOnRequest());
         break;
@@ -137,6 +167,9 @@ bool LumButton::event(QEvent* event) {
 void LumButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     PaintInto(painter, 0, 0);
+    if (m_focusFrameShown) {
+        paintFocusFrame(painter, rect());
+    }
 }
 
 } // namespace update_ui

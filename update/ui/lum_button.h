@@ -47,6 +47,10 @@ public:
     void setCaptionColour(const QColor& colour);
 
     Frame frame() const { return m_frame; }
+    // Whether the dotted focus frame is drawn: while the button has the focus and
+    // got it from the keyboard (Tab, Backtab, a shortcut). A click's focus shows
+    // none, as Windows hides focus cues until the keyboard is used.
+    bool focusFrameShown() const { return m_focusFrameShown; }
     // One frame's size in pixels; 0 x 0 until a strip loaded.
     QSize frameSize() const { return m_frameSize; }
     QSize sizeHint() const override { return m_frameSize; }
@@ -65,6 +69,7 @@ private:
     QSize m_frameSize{0, 0};
     Frame m_frame = Frame::Normal;
     bool m_hovering = false;
+    bool m_focusFrameShown = false;
     QString m_caption;
     QColor m_captionColour = Qt::black;
 };

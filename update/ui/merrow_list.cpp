@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include <QEvent>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QToolTip>
 
 #include "update/engine/task_message.h"
 #include "update/engine/update_messages.h"
@@ -21,6 +24,7 @@
 namespace update_ui {
 namespace {
 
+constexpr int kNameColumn = 0;
 constexpr int kSizeColumn = 1;
 constexpr int kSpeedColumn = 3;
 // No speed is negative: a last speed that no SetRowSpeed matches.
@@ -56,8 +60,13 @@ CMerrowDlg::CMerrowDlg(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setStyle(m_scrollBarStyle);
     verticalScrollBar()->setSingleStep(1);
-    // Rows paint only themselves: with no rows whatever lies behind shows.
-    viewport()->setAutoFillBackground(false);
+    // The list area is white where no row is, as a list view's own background:
+    // with no rows the window behind must not show through.
+    QPalette palette = viewport()->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    viewport()->setPalette(palette);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
     m_header->setModel(m_columns);
     QObject::connect(m_header, &QHeaderView::sectionResized, this, [this] {
         viewport()->update();
@@ -255,7 +264,24 @@ bool CMerrowDlg::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::Resize) {
         relayout();
     }
+    if (event->type() == QEvent::ToolTip) {
+        showNameTip(*static_cast<QHelpEvent*>(event));
+        return true;
+    }
     return QAbstractScrollArea::viewportEvent(event);
+}
+
+void CMerrowDlg::showNameTip(const QHelpEvent& help) {
+    // Names are cut to what fits in the column (and to 29 characters): the tip
+    // over a name cell tells it whole.
+    const QPoint at = help.pos();
+    const int row = at.y() >= 0 ? topRow() + at.y() / rowHeight() : -1;
+    if (row < rowCount() && row >= 0 && cellRect(row, kNameColumn).contains(at)) {
+        QToolTip::showText(help.globalPos(), rowText(row, kNameColumn), viewport(),
+                           cellRect(row, kNameColumn));
+    } else {
+        QToolTip::hideText();
+    }
 }
 
 void CMerrowDlg::paintEvent(QPaintEvent* event) {

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QStringList>
 
+class QHelpEvent;
 class QProxyStyle;
 class QStandardItemModel;
 
@@ -29,6 +30,7 @@ enum class RowState { Downloading = 0, Installing = 1 };
 // are deleted (the engine sends them again for the task now at an index).
 //
 // A row repaints when one of its values changes, so an idle list costs nothing.
+// The tooltip over a name cell shows the whole name, however it is cut.
 // Rows scroll a whole row at a time; there is no horizontal scroll bar and no
 // selection. GUI thread only.
 class CMerrowDlg : public QAbstractScrollArea {
@@ -107,6 +109,7 @@ protected:
 
 private:
     void paintRow(QPainter& painter, int row) const;
+    void showNameTip(const QHelpEvent& help);
     QString cellText(int row, int column) const;
     void setCellText(int row, int column, const QString& text);
     int columnLeft(int column) const;

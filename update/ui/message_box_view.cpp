@@ -5,7 +5,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QString>
+
+#include "update/ui/cascade_position.h"
 
 namespace update_ui {
 namespace {
@@ -49,13 +52,20 @@ update::MessageAnswer answerOf(QMessageBox::StandardButton button, const update:
 
 } // namespace
 
+QtMessageBoxView::QtMessageBoxView(QWidget& owner)
+    : m_owner(owner)
+    , m_ownerInput(owner, [this] {
+        return std::any_of(m_open.begin(), m_open.end(),
+                           [](const OpenBox& entry) { return !entry.box.isNull(); });
+    }) {}
+
 QtMessageBoxView::~QtMessageBoxView() {
     closeMessageBoxes();
 }
 
 void QtMessageBoxView::showMessageBox(const update::Message& message,
                                       std::function<void(update::MessageAnswer)> answered) {
-    const QString caption = message.caption.empty() ? QGuiApplication::applicationDisplayName()
+    const QString caption = message.caption.empty() ? QGuiApplication::applicationName()
                                                     : QString::fromStdString(message.caption);
     auto* box =
         new QMessageBox(boxIcon(message.icon), caption, QString::fromStdString(message.text),
@@ -72,8 +82,20 @@ void QtMessageBoxView::showMessageBox(const update::Message& message,
                              forget(box);
                              answered(answer);
                          });
+    const std::vector<QMessageBox*> before = openBoxes();
     m_open.push_back({box, finished});
-    box->open();
+    // Not modal: Qt lets only the newest modal box of a window take input. The
+    // window is held back by m_ownerInput instead.
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+    // Qt centres every box on the window, so a second box would hide the first
+    // exactly: it goes below and to the right of the newest one still open.
+    if (!before.empty()) {
+        const QMessageBox& newest = *before.back();
+        const QScreen* screen = newest.screen();
+        box->move(cascadePosition(newest.frameGeometry(), box->frameGeometry().size(),
+                                  screen ? screen->availableGeometry() : QRect()));
+    }
 }
 
 void QtMessageBoxView::closeMessageBoxes() {

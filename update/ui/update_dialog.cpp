@@ -144,6 +144,10 @@ void CUpDateDlg::paintEvent(QPaintEvent*) {
     if (!mask().isEmpty()) {
         painter.setClipRegion(mask());
     }
+    // The window is see-through for its corners' sake, so whatever the pictures
+    // and the controls leave unpainted would show the desktop (black on a plain X
+    // server): the whole client area starts white.
+    painter.fillRect(rect(), Qt::white);
     m_skin.paint(painter);
 }
 

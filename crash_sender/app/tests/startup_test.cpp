@@ -126,7 +126,7 @@ TEST(CrashSenderStartUpTest, CloseButtonEndsTheProgramWithoutSending) {
     EXPECT_TRUE(std::filesystem::exists(report));
 }
 
-TEST(CrashSenderStartUpTest, SendSwapsTheDialogsAndAFailedSendEndsByTheUser) {
+TEST(CrashSenderStartUpTest, SendSwapsTheDialogsAndAFailedSendEndsByTheUserKeepingTheReport) {
     platform::testing::ScratchDirectory scratch;
     const std::filesystem::path folder = scratch.path() / "report";
     const std::filesystem::path report = folder / "crash.txt";
@@ -156,8 +156,9 @@ TEST(CrashSenderStartUpTest, SendSwapsTheDialogsAndAFailedSendEndsByTheUser) {
                       Qt::LeftButton);
     EXPECT_EQ(startUp.quits, 1);
     EXPECT_EQ(visibleWindows(), 0);
-    EXPECT_FALSE(std::filesystem::exists(report));
-    EXPECT_FALSE(std::filesystem::exists(folder));
+    // Regression: the delete flag was obeyed on the way out although nothing had
+    // been sent (the report dialog's close deleted it too).
+    EXPECT_TRUE(std::filesystem::exists(report));
 }
 
 } // namespace

@@ -30,6 +30,11 @@ QString qt(std::string_view utf8) {
 const QString kFailedLabel = QStringLiteral("邮件发送失败!");
 const QString kSendingLabel = QStringLiteral("请稍候,错误报告正在发送中...");
 
+// The line that tells where the report that was not sent stays.
+QString keptLine(const ProgressRig& rig) {
+    return QStringLiteral("错误报告保存在: %1").arg(QString::fromStdString(rig.report().string()));
+}
+
 // A server that takes the envelope's sender and then neither answers nor closes.
 std::string hangingScript() {
     return scriptEndingAt(Stage::MailFrom, "read\nhang");
@@ -88,12 +93,14 @@ TEST(ProgressDialog, FailedMailShowsTheLinesAndWaitsForTheUser) {
     ASSERT_TRUE(rig.waitLine(qt(crash_mail::kFailureMarker)));
 
     const QStringList lines = rig.lines();
-    ASSERT_GE(lines.size(), 4);
+    ASSERT_GE(lines.size(), 5);
     EXPECT_EQ(lines.front(), qt(crash_mail::kMailStarting));
     EXPECT_TRUE(lines.contains(QStringLiteral("550 5.7.1 Sender refused")));
     EXPECT_TRUE(lines.contains(qt(crash_mail::endLine(2))));
-    EXPECT_EQ(lines[lines.size() - 2], qt(crash_mail::kMailBroken));
-    EXPECT_EQ(lines.back(), qt(crash_mail::kFailureMarker));
+    EXPECT_EQ(lines[lines.size() - 3], qt(crash_mail::kMailBroken));
+    EXPECT_EQ(lines[lines.size() - 2], qt(crash_mail::kFailureMarker));
+    // The report that was not sent stays, and the last line says where.
+    EXPECT_EQ(lines.back(), keptLine(rig));
     EXPECT_EQ(rig.label().text(), kFailedLabel);
     EXPECT_EQ(rig.bar().value(), 100);
     EXPECT_TRUE(rig.cancelButton().isEnabled());
@@ -119,8 +126,9 @@ TEST(ProgressDialog, FailedMailShowsTheLinesAndWaitsForTheUser) {
     EXPECT_TRUE(rig.ended());
     EXPECT_FALSE(rig.dialog().isVisible());
     EXPECT_TRUE(rig.tray->hidden);
-    EXPECT_FALSE(fs::exists(rig.report()));
-    EXPECT_FALSE(fs::exists(rig.report().parent_path()));
+    // Regression: with the delete flag set, ending after a failure deleted the
+    // report that never reached the server.
+    EXPECT_TRUE(fs::exists(rig.report()));
 }
 
 struct SuccessCase {
@@ -149,6 +157,19 @@ INSTANTIATE_TEST_SUITE_P(ProgressDialog, SuccessfulMail,
                                            SuccessCase{"delete_flag_0", "0", false}),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// Regression: after a successful send the report was deleted three times over
+// (by the success, by the end of the program and by the report dialog's close),
+// so a report written at the same path in between, the next crash's, went too.
+TEST(ProgressDialog, ASentReportIsDeletedOnce) {
+    ProgressRig rig;
+    rig.tray->onHide = [&rig] { rig.writeReport(10); };
+    rig.startWithScript(conformingScript(), "1");
+    ASSERT_TRUE(rig.waitEnded());
+    ASSERT_TRUE(rig.tray->hidden);
+    ASSERT_TRUE(fs::exists(rig.report())) << "the report written after the deletion went too";
+    EXPECT_EQ(fs::file_size(rig.report()), 10u);
+}
+
 TEST(ProgressDialog, SuccessEndsTheProgramAtTheFirstPollAfterTheMarker) {
     ProgressRig rig;
     const auto status = openOnOwnStatus(rig);
@@ -176,7 +197,7 @@ TEST(ProgressDialog, CancelDuringSendingDisablesTheButtonUntilTheFailure) {
 
     QTest::mouseClick(&rig.cancelButton(), Qt::LeftButton);
     EXPECT_TRUE(rig.ended());
-    EXPECT_FALSE(fs::exists(rig.report()));
+    EXPECT_TRUE(fs::exists(rig.report())) << "a cancelled send keeps the report";
 }
 
 TEST(ProgressDialog, ClosingWhileSendingOnlyHidesAndTheTrayBringsItBack) {
@@ -290,14 +311,15 @@ TEST(ProgressDialog, EscapeIsTheCancelCommand) {
     EXPECT_TRUE(rig.ended());
 }
 
-TEST(ProgressDialog, ClosingAfterTheFailureEndsTheProgram) {
+TEST(ProgressDialog, ClosingAfterTheFailureEndsTheProgramAndKeepsTheReport) {
     ProgressRig rig;
     const auto status = openOnOwnStatus(rig, "1");
     status->PostMarker(StatusMarker::kFailure, 0, true);
     ASSERT_TRUE(rig.waitLine(qt(crash_mail::kFailureMarker)));
+    EXPECT_EQ(rig.lines().back(), keptLine(rig));
     rig.dialog().close();
     EXPECT_TRUE(rig.ended());
-    EXPECT_FALSE(fs::exists(rig.report()));
+    EXPECT_TRUE(fs::exists(rig.report()));
 }
 
 } // namespace

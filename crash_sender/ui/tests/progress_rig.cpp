@@ -24,6 +24,9 @@ void FakeTray::showBalloon(const QString& title, const QString& text, int second
 
 void FakeTray::hide() {
     m_record->hidden = true;
+    if (m_record->onHide) {
+        m_record->onHide();
+    }
 }
 
 ProgressRig::ProgressRig(bool withTray)

@@ -26,6 +26,8 @@ struct TrayRecord {
     bool shown = false;
     bool hidden = false;
     std::function<void()> leftClick;
+    // Runs when the dialog hides the icon, as the program ends; may be empty.
+    std::function<void()> onHide;
 };
 
 // A notification area that records what it is asked to do.

@@ -19,6 +19,7 @@
 
 #include "crash_sender/report_inputs.h"
 #include "crash_sender/ui/report_dialog_layout.h"
+#include "platform/gui/qt_translations.h"
 #include "platform/testing/test_files.h"
 
 namespace crash_sender_ui {
@@ -162,6 +163,12 @@ TEST_F(ReportDialogTest, SendButtonClickSendsTheTypedText) {
     QTest::mouseClick(child<QPushButton>("sendButton"), Qt::LeftButton);
     EXPECT_EQ(sent.count(), 1);
     EXPECT_FALSE(m_dialog.isVisible());
+    // The program's end after the send closes the dialog; the report is the
+    // send's to delete (after success) or keep (after a failure), not the close's.
+    QSignalSpy ended(&m_dialog, &CLumCrashSenderDlg::ended);
+    m_dialog.closeReport();
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_TRUE(std::filesystem::exists(m_report));
 }
 
 // Every way of closing is the close command: the report goes (the delete flag is
@@ -207,6 +214,9 @@ TEST_F(ReportDialogTest, EveryCloseIsTheCloseCommand) {
 }
 
 TEST_F(ReportDialogTest, AboutEntryInTheContextMenuShowsNameAndVersion) {
+    // Qt's own texts, as the program loads them (the suite's locale is C: Chinese).
+    const auto translations = platform::installQtTranslations(QLocale::c());
+    ASSERT_NE(translations, nullptr);
     m_dialog.show();
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(300, 20),
                             m_dialog.mapToGlobal(QPoint(300, 20)));
@@ -222,6 +232,8 @@ TEST_F(ReportDialogTest, AboutEntryInTheContextMenuShowsNameAndVersion) {
     EXPECT_TRUE(box->isVisible());
     EXPECT_TRUE(box->text().contains(QStringLiteral("LumCrashSender")));
     EXPECT_TRUE(box->text().contains(QStringLiteral(CRASH_SENDER_VERSION)));
+    ASSERT_NE(box->button(QMessageBox::Ok), nullptr);
+    EXPECT_EQ(box->button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
     EXPECT_TRUE(m_dialog.isVisible()); // the box leaves the dialog as it was
     box->close();
     menu->close();

@@ -23,6 +23,7 @@
 #include "update/app/application_version.h"
 #include "update/app/enable_privilege.h"
 #include "update/app/program_directory.h"
+#include "update/app/start_refusal_box.h"
 #include "update/app/update_app.h"
 #include "update/app/update_dialog_runner.h"
 #include "update/engine/process_state.h"
@@ -156,6 +157,37 @@ TEST(CUpDateAppTest, TheProgramsWindowIsUpdatesDialogAndStartUpEndsWhenItCloses)
     }
 }
 
+// A refusal at start-up reaches a desktop user as a box, in words that name the
+// folder and what to do; the offscreen platform shows nobody anything.
+TEST(StartRefusalTest, EachRefusalShowsItsReasonInANoticeBox) {
+    struct Case {
+        update_app::StartProblem problem;
+        std::vector<QString> says;
+    };
+    const Case cases[] = {
+        {{update_app::StartRefusal::ProgramPathUnknown, "", "path unknown"},
+         {QStringLiteral("/proc/self/exe")}},
+        {{update_app::StartRefusal::SharedCopy, "/usr/lib/lobby-suite", "shared"},
+         {QStringLiteral("/usr/lib/lobby-suite"), QStringLiteral("update-link")}},
+        {{update_app::StartRefusal::FolderNotEntered, "/games/一号", "Permission denied"},
+         {QStringLiteral("/games/一号"), QStringLiteral("Permission denied")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.problem.words);
+        BoxAnswerer answerer;
+        update_app::showStartRefusal(c.problem);
+        ASSERT_TRUE(answerer.seen());
+        EXPECT_EQ(answerer.seen()->title, QStringLiteral("提示"));
+        EXPECT_EQ(answerer.seen()->buttons, QMessageBox::Ok);
+        EXPECT_EQ(answerer.seen()->visibleTopLevels, 1) << "the box alone";
+        for (const QString& part : c.says) {
+            EXPECT_TRUE(answerer.seen()->text.contains(part))
+                << answerer.seen()->text.toStdString();
+        }
+    }
+    EXPECT_FALSE(update_app::windowsReachAScreen()) << "the suite runs offscreen";
+}
+
 // The capabilities and flags a process could change about its own rights.
 std::vector<std::string> processRights() {
     std::vector<std::string> rights;
@@ -193,19 +225,21 @@ TEST(ProgramDirectoryTest, TheExecutablesFolderBecomesUpdatesDirectoryAndTheCurr
     const auto problem = update_app::enterProgramDirectory();
     const fs::path entered = fs::current_path();
     fs::current_path(started);
-    ASSERT_FALSE(problem) << *problem;
+    ASSERT_FALSE(problem) << problem->words;
     const fs::path program = fs::read_symlink("/proc/self/exe").parent_path();
     EXPECT_EQ(entered, program);
     EXPECT_EQ(update::appPath(), program.string() + "/");
 }
 
-TEST(ApplicationIdentityTest, NameVersionDisplayNameAndIcon) {
+TEST(ApplicationIdentityTest, NameVersionAndIconWithoutADisplayName) {
     update_app::applyApplicationIdentity();
     // The executable's base name, as a renamed copy's would be its new name.
     EXPECT_EQ(QApplication::applicationName().toStdString(),
               fs::read_symlink("/proc/self/exe").filename().string());
     EXPECT_EQ(QApplication::applicationVersion().toStdString(), "1.0.0.6");
-    EXPECT_EQ(QApplication::applicationDisplayName().toStdString(), "自动更新程序");
+    // Regression: a display name of its own ("自动更新程序") was appended by Qt to
+    // every window title on X11. Without one, Qt falls back to the name.
+    EXPECT_EQ(QApplication::applicationDisplayName(), QApplication::applicationName());
     const QImage expected = update_ui::loadSkinBitmap(128);
     ASSERT_FALSE(expected.isNull());
     const QImage icon = QApplication::windowIcon()

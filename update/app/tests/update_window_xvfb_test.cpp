@@ -1,8 +1,8 @@
-// UpDate as the program it is, with its window on a real X server (Xvfb):
-// lobby-sim hands it three games, the HTTP test server sends them slowly so the
-// window is seen downloading (photographed into the build folder), and the
-// program installs them, reports each and ends by itself a second after the
-// last report.
+// UpDate as the program it is, with its window on a real X server (Xvfb), at
+// device pixel ratios 1 and 2: lobby-sim hands it three games, the HTTP test
+// server sends them slowly so the window is seen downloading (photographed into
+// the build folder), and the program installs them, reports each and ends by
+// itself a second after the last report.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include "config_store/config_store.h"
+#include "platform/testing/pixel_count.h"
+#include "platform/testing/scoped_environment.h"
 #include "platform/testing/test_files.h"
 #include "platform/testing/wait_until.h"
 #include "platform/testing/x_session.h"
@@ -58,16 +60,10 @@ constexpr Game kGames[] = {{1, "一号", 320000}, {2, "二号", 80000}, {3, "三
 
 // The share of the pixels in `area` of `shot` that are the caption's blue.
 double captionBlueShare(const QImage& shot, const QRect& area) {
-    int blue = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb pixel = shot.pixel(x, y);
-            blue += qBlue(pixel) >= 150 && qBlue(pixel) > qRed(pixel) + 60 &&
-                            qBlue(pixel) > qGreen(pixel) + 30
-                        ? 1
-                        : 0;
-        }
-    }
+    const int blue = platform::testing::countPixels(shot, area, [](QRgb pixel) {
+        return qBlue(pixel) >= 150 && qBlue(pixel) > qRed(pixel) + 60 &&
+               qBlue(pixel) > qGreen(pixel) + 30;
+    });
     return static_cast<double>(blue) / (area.width() * area.height());
 }
 
@@ -76,23 +72,30 @@ constexpr int kFirstRowTop = 57;
 constexpr int kRowHeight = 23;
 
 // How many pixels across the middle lines of row `row` (0 = the first) of the
-// window at `frame` are the green of a download bar's filled part.
-int barPixelsInRow(const QImage& shot, const QRect& frame, int row) {
-    const int middle = frame.top() + kFirstRowTop + row * kRowHeight + kRowHeight / 2;
-    int green = 0;
-    for (int y = middle - 2; y <= middle + 2; ++y) {
-        for (int x = frame.left(); x <= frame.right(); ++x) {
-            const QRgb pixel = shot.pixel(x, y);
-            green += qGreen(pixel) > qRed(pixel) + 50 && qGreen(pixel) > qBlue(pixel) + 50 ? 1 : 0;
-        }
-    }
-    return green;
+// window at `frame`, shown at device pixel ratio `scale`, are the green of a
+// download bar's filled part.
+int barPixelsInRow(const QImage& shot, const QRect& frame, int row, int scale) {
+    const int middle = frame.top() + (kFirstRowTop + row * kRowHeight + kRowHeight / 2) * scale;
+    return platform::testing::countPixels(
+        shot, QRect(frame.left(), middle - 2, frame.width(), 5), [](QRgb pixel) {
+            return qGreen(pixel) > qRed(pixel) + 50 && qGreen(pixel) > qBlue(pixel) + 50;
+        });
+}
+
+// Pixels of the list below its third row (the odd rows' colour down to the
+// list's bottom) that are black or nearly: what shows where nothing is painted.
+int blackBelowTheRows(const QImage& shot, const QRect& frame, int scale) {
+    const int top = (kFirstRowTop + 3 * kRowHeight) * scale;
+    const QRect below(3 * scale, top, 431 * scale, (35 + 104) * scale - top);
+    return platform::testing::countPixels(shot, below.translated(frame.topLeft()),
+                                          platform::testing::isBlack);
 }
 
 // Folders: "web" (served), "update" (a copy of the program, its library and
 // its desktop entry, and lumgame.lcf: Update's directory), "start" (where it is
-// started from), "lobby", "x" (the X server's and the X tools' output).
-class UpdateWindowOnXvfbTest : public ::testing::Test {
+// started from), "lobby", "x" (the X server's and the X tools' output). The
+// parameter is the device pixel ratio the program runs at (QT_SCALE_FACTOR).
+class UpdateWindowOnXvfbTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         for (const char* name : {"web", "update", "start", "lobby", "x", "tools"}) {
@@ -155,10 +158,12 @@ protected:
     int m_port = 0;
 };
 
-TEST_F(UpdateWindowOnXvfbTest, ThreeGamesInstallWhileTheWindowShowsThemAndItEndsAfterTheLast) {
+TEST_P(UpdateWindowOnXvfbTest, ThreeGamesInstallWhileTheWindowShowsThemAndItEndsAfterTheLast) {
+    const int scale = GetParam();
     const platform::testing::XvfbServer x(folder("x"));
     ASSERT_FALSE(x.display().empty()) << readFile(folder("x") / "tool-stderr.txt");
     const platform::testing::XProgramEnvironment environment(x, folder("runtime"));
+    const platform::testing::ScopedEnvironment ratio("QT_SCALE_FACTOR", std::to_string(scale));
 
     ToolProcess lobby(LOBBY_SIM, lobbyArguments(), folder("lobby"));
     // Update takes nothing from its command line: this folder is not used.
@@ -176,7 +181,7 @@ TEST_F(UpdateWindowOnXvfbTest, ThreeGamesInstallWhileTheWindowShowsThemAndItEnds
             window = windows.empty() ? "" : windows.front();
             geometry =
                 window.empty() ? std::nullopt : platform::testing::windowGeometry(window, tools);
-            if (geometry && geometry->height == kWindowHeight) {
+            if (geometry && geometry->height == kWindowHeight * scale) {
                 return true;
             }
             std::this_thread::sleep_for(100ms);
@@ -186,12 +191,15 @@ TEST_F(UpdateWindowOnXvfbTest, ThreeGamesInstallWhileTheWindowShowsThemAndItEnds
     ASSERT_TRUE(grown) << "window " << window << " height " << (geometry ? geometry->height : -1)
                        << "\n"
                        << readFile(folder("start") / "tool-stderr.txt");
-    EXPECT_EQ(geometry->width, kWindowWidth);
-    EXPECT_THAT(platform::testing::windowName(window, tools), HasSubstr("自动更新程序"));
+    EXPECT_EQ(geometry->width, kWindowWidth * scale);
+    // Regression: Qt appended the application's display name ("游戏更新 —
+    // 自动更新程序"); the window manager shows the caption alone.
+    EXPECT_EQ(platform::testing::windowName(window, tools), "游戏更新");
 
     // Photographed once the first row's bar shows the download going on.
     fs::create_directories(SCREENSHOT_DIR);
-    const fs::path shotPath = fs::path(SCREENSHOT_DIR) / "update_window_xvfb.png";
+    const fs::path shotPath =
+        fs::path(SCREENSHOT_DIR) / ("update_window_xvfb_x" + std::to_string(scale) + ".png");
     const QRect frame(geometry->x, geometry->y, geometry->width, geometry->height);
     ASSERT_TRUE(QRect(0, 0, 1024, 768).contains(frame));
     QImage shot;
@@ -199,7 +207,7 @@ TEST_F(UpdateWindowOnXvfbTest, ThreeGamesInstallWhileTheWindowShowsThemAndItEnds
         [&] {
             if (platform::testing::grabScreen(shotPath, tools) &&
                 shot.load(QString::fromStdString(shotPath.string())) &&
-                shot.size() == QSize(1024, 768) && barPixelsInRow(shot, frame, 0) > 0) {
+                shot.size() == QSize(1024, 768) && barPixelsInRow(shot, frame, 0, scale) > 0) {
                 return true;
             }
             std::this_thread::sleep_for(200ms);
@@ -209,12 +217,18 @@ TEST_F(UpdateWindowOnXvfbTest, ThreeGamesInstallWhileTheWindowShowsThemAndItEnds
     ASSERT_TRUE(seenDownloading) << readFile(tools / "tool-stderr.txt");
     // Still the first game, and the others wait their turn.
     EXPECT_THAT(lobbyReports(), ::testing::IsEmpty());
-    EXPECT_EQ(barPixelsInRow(shot, frame, 1), 0);
-    EXPECT_EQ(barPixelsInRow(shot, frame, 2), 0);
+    EXPECT_EQ(barPixelsInRow(shot, frame, 1, scale), 0);
+    EXPECT_EQ(barPixelsInRow(shot, frame, 2, scale), 0);
+    EXPECT_EQ(blackBelowTheRows(shot, frame, scale), 0);
+    shot.copy(frame).save(QString::fromStdString(
+        (fs::path(SCREENSHOT_DIR) / ("update_window_three_rows_x" + std::to_string(scale) + ".png"))
+            .string()));
     // The caption's top rows, left of its text and buttons, are the skin's blue;
     // the black root shows below the window.
-    EXPECT_GT(captionBlueShare(shot, QRect(frame.left() + 8, frame.top() + 2, 150, 4)), 0.9);
-    EXPECT_LT(captionBlueShare(shot, QRect(frame.left(), frame.bottom() + 1, kWindowWidth, 1)),
+    EXPECT_GT(captionBlueShare(
+                  shot, QRect(frame.topLeft() + QPoint(8, 2) * scale, QSize(150, 4) * scale)),
+              0.9);
+    EXPECT_LT(captionBlueShare(shot, QRect(frame.left(), frame.bottom() + 1, frame.width(), 1)),
               0.1);
 
     ASSERT_TRUE(
@@ -250,5 +264,8 @@ TEST_F(UpdateWindowOnXvfbTest, ThreeGamesInstallWhileTheWindowShowsThemAndItEnds
     }
     EXPECT_FALSE(fs::exists(folder("update") / "output.txt"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Ratios, UpdateWindowOnXvfbTest, ::testing::Values(1, 2),
+                         [](const auto& test) { return "x" + std::to_string(test.param); });
 
 } // namespace

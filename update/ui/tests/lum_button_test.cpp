@@ -141,6 +141,58 @@ TEST_F(ButtonFixture, PressNeedsTheFocusAndReleaseReturnsToHover) {
     QTest::keyRelease(&button, Qt::Key_Space);
 }
 
+// Pixels of the button as the window shows it that no strip column has: the
+// focus frame's black and white.
+int focusFramePixels(QWidget& parent, const LumButton& button) {
+    const QImage shot = parent.grab().toImage();
+    int pixels = 0;
+    for (int y = button.y(); y < button.y() + button.height(); ++y) {
+        for (int x = button.x(); x < button.x() + button.width(); ++x) {
+            const QRgb pixel = shot.pixel(x, y);
+            pixels += pixel == qRgb(0, 0, 0) || pixel == qRgb(255, 255, 255) ? 1 : 0;
+        }
+    }
+    return pixels;
+}
+
+struct FocusCase {
+    const char* name;
+    Qt::FocusReason reason;
+    bool frameShown;
+};
+
+class FocusFrame : public ButtonFixture, public ::testing::WithParamInterface<FocusCase> {};
+
+// Regression: keyboard focus was never shown, so Tab moved it through the window
+// unseen. Focus from the keyboard shows a dotted frame inside the button until
+// the focus leaves; a click's focus shows none, as on Windows.
+TEST_P(FocusFrame, ShownOnlyForFocusFromTheKeyboard) {
+    const FocusCase& c = GetParam();
+    useStrip(columnStrip(144));
+    EXPECT_EQ(focusFramePixels(parent, button), 0);
+    button.setFocus(c.reason);
+    ASSERT_TRUE(button.hasFocus());
+    EXPECT_EQ(button.focusFrameShown(), c.frameShown);
+    if (c.frameShown) {
+        // 2 pixels inside the 36 x 26 button: an outline 32 x 22 pixels big.
+        EXPECT_EQ(focusFramePixels(parent, button), 2 * (32 + 22) - 4);
+    } else {
+        EXPECT_EQ(focusFramePixels(parent, button), 0);
+    }
+    focusHolder.setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(button.focusFrameShown());
+    EXPECT_EQ(focusFramePixels(parent, button), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reasons, FocusFrame,
+                         ::testing::Values(FocusCase{"tab", Qt::TabFocusReason, true},
+                                           FocusCase{"backtab", Qt::BacktabFocusReason, true},
+                                           FocusCase{"shortcut", Qt::ShortcutFocusReason, true},
+                                           FocusCase{"mouse", Qt::MouseFocusReason, false},
+                                           FocusCase{"window_activation",
+                                                     Qt::ActiveWindowFocusReason, false}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 TEST_F(ButtonFixture, DisabledKeepsItsFrameWhenTheCursorComesAndGoes) {
     useStrip(columnStrip(144));
     button.setEnabled(false);

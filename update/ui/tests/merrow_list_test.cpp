@@ -7,11 +7,14 @@
 #include <limits>
 #include <vector>
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QToolTip>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -228,11 +231,65 @@ TEST_F(ListFixture, RowColoursAlternateAndTheOddColourContinuesBelowTheLastRow) 
     }
 }
 
-TEST_F(ListFixture, WithoutRowsTheWindowBehindShows) {
-    const QImage image = window.grab().toImage();
-    const QRect area = list.viewport()->geometry();
-    EXPECT_EQ(image.pixel(area.left() + 5, area.top() + 5), kParentColour);
-    EXPECT_EQ(image.pixel(area.right() - 5, area.bottom() - 5), kParentColour);
+// Regression: with no rows the list painted nothing, so the window behind (black
+// on a plain X server, the desktop under a compositor) showed through it, before
+// the first task and again once the last row was gone.
+TEST_F(ListFixture, WithoutRowsTheListAreaIsWhite) {
+    const auto expectWhite = [this](const char* when) {
+        SCOPED_TRACE(when);
+        const QImage image = window.grab().toImage();
+        const QRect area = list.viewport()->geometry();
+        for (const QPoint at :
+             {area.topLeft(), area.center(), area.bottomRight(), QPoint(area.right(), area.top()),
+              QPoint(area.left(), area.bottom())}) {
+            EXPECT_EQ(image.pixel(at), qRgb(255, 255, 255)) << at.x() << "," << at.y();
+        }
+    };
+    expectWhite("before the first row");
+    list.InsertRow(0, QStringLiteral("一号"));
+    list.DeleteRow(0);
+    expectWhite("after the last row went");
+}
+
+// Regression: long names were cut to what fits in the 85-pixel column with no
+// way to read the rest. The tooltip over a name cell tells the whole name, also
+// past the 29 characters a cell holds; other cells and the empty area give none.
+TEST_F(ListFixture, TheNameCellsTooltipTellsTheWholeName) {
+    const QString longName = QStringLiteral("星际远航").repeated(8);
+    list.InsertRow(0, longName);
+    list.InsertRow(1, QStringLiteral("二号"));
+    const auto tipAt = [this](QPoint at) {
+        QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list.viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipAt(list.cellRect(0, 1).center()), QString()) << "the size cell";
+    EXPECT_EQ(tipAt(QPoint(10, list.rowRect(1).bottom() + 10)), QString()) << "below the rows";
+    EXPECT_EQ(tipAt(list.cellRect(0, 0).center()), longName);
+    EXPECT_EQ(tipAt(list.cellRect(1, 0).topLeft()), QStringLiteral("二号"));
+    QToolTip::hideText();
+}
+
+// Regression: "大小(KB)" showed as "大小(..." in its 60-pixel column, because the
+// Latin letters of the CJK font Linux has are wider than on Windows and the
+// title kept 6-pixel margins. Every title of Update's list is shown whole in the
+// fonts the package brings, inside its own column.
+TEST_F(ListFixture, EveryHeaderTitleIsShownWholeInsideItsColumn) {
+    const QFontMetrics metrics(list.headerView()->font());
+    for (int item = 0; item < list.columnCount(); ++item) {
+        const QString full =
+            list.headerView()->model()->headerData(item, Qt::Horizontal).toString();
+        SCOPED_TRACE(full.toStdString());
+        const update_ui::HeaderTitle title = list.headerView()->title(item);
+        EXPECT_EQ(title.text, full);
+        EXPECT_LE(metrics.horizontalAdvance(title.text), title.rect.width());
+        const int left = list.headerView()->sectionViewportPosition(item);
+        EXPECT_GE(title.rect.left(), left + 1);
+        EXPECT_LE(title.rect.right(), left + list.headerView()->sectionSize(item) - 2);
+    }
+    // Where the room is there, the margins are Windows' 6 pixels.
+    EXPECT_EQ(list.headerView()->title(2).rect.left(),
+              list.headerView()->sectionViewportPosition(2) + 6);
 }
 
 TEST_F(ListFixture, HeaderIsAsHighAsItsBackgroundAndRowsStartBelowIt) {

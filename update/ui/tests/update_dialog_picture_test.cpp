@@ -27,6 +27,41 @@ QImage shaped(QWidget& window) {
     return picture.convertToFormat(QImage::Format_ARGB32);
 }
 
+// Regression: before the first task the list area was left unpainted, and the
+// window is see-through, so a plain X server showed black there and a
+// compositor the desktop. Every pixel inside the outline is painted, none black.
+TEST_F(DialogTest, PictureBeforeTheFirstTaskHasNoHole) {
+    update_ui::CUpDateDlg dialog(options());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_EQ(dialog.size(), QSize(437, 158));
+
+    const QImage picture = shaped(dialog);
+    const QString folder = QStringLiteral(UPDATE_UI_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(picture.save(folder + QStringLiteral("/update_dialog_before_first_task.png")));
+
+    const QRegion outline = dialog.mask();
+    int holes = 0;
+    int black = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (!outline.contains(QPoint(x, y))) {
+                continue;
+            }
+            const QRgb pixel = picture.pixel(x, y);
+            holes += qAlpha(pixel) != 255 ? 1 : 0;
+            black += qRed(pixel) + qGreen(pixel) + qBlue(pixel) < 30 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(holes, 0);
+    EXPECT_EQ(black, 0);
+    // Below the header the list is white.
+    const QRect rows = dialog.list().viewport()->geometry().translated(dialog.list().pos());
+    EXPECT_EQ(picture.pixel(rows.center()), qRgb(255, 255, 255));
+    EXPECT_EQ(picture.pixel(rows.bottomRight()), qRgb(255, 255, 255));
+}
+
 TEST_F(DialogTest, PictureWithThreeTasks) {
     update_ui::CUpDateDlg dialog(options());
     dialog.show();
