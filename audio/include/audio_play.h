@@ -7,7 +7,10 @@
 // players of a process share one sound engine (32 channels) and one hidden object on
 // the thread of the first CreateAudioPlay. That object pumps the engine once a second
 // from the Qt event loop of that thread, so a play list moves on up to about a second
-// after a track ends, and only while the loop runs. Call every operation on that thread.
+// after a track ends, and only while the loop runs. Call every operation on that thread:
+// a call from any other thread is refused. It changes nothing, answers as a player
+// holding nothing would (false, 0, null; the caller's pointer stays as it was) and
+// writes a line to standard error.
 //
 // Paths are NUL-terminated UTF-8 file names. Extensions are matched case-sensitively:
 // "wav" is loaded whole, "mp3" and "ogg" are streamed; anything else never plays.

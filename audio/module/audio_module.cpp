@@ -1,12 +1,16 @@
 #include "audio/module/audio_module.h"
 
+#include <utility>
+
 #include <QMetaObject>
 
 namespace audio {
 
-AudioModule::AudioModule(std::unique_ptr<SoundEngine> engine, const InitFailureReport& report)
-    : m_engine(std::move(engine))
-    , m_registry(*m_engine)
+AudioModule::AudioModule(std::unique_ptr<SoundEngine> engine, const InitFailureReport& report,
+                         TraceLog::Writer trace)
+    : m_trace(std::move(trace))
+    , m_engine(std::move(engine))
+    , m_registry(*m_engine, m_trace)
     , m_pump(std::make_unique<EnginePump>(*m_engine, m_registry)) {
     if (m_engine->init(kChannels) != EngineResult::ok) {
         report("SoundSystem_Init", "SoundSystem_Init失败");

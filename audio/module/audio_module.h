@@ -10,6 +10,7 @@
 #include "audio/engine/sound_engine.h"
 #include "audio/module/engine_pump.h"
 #include "audio/player/player_registry.h"
+#include "audio/trace/trace_log.h"
 
 #include <functional>
 #include <memory>
@@ -25,8 +26,9 @@ public:
 
     // Initialises engine with kChannels channels; when that fails, report is called
     // once and the module goes on (players are made, and play nothing). The pump is
-    // made on this thread but not started.
-    AudioModule(std::unique_ptr<SoundEngine> engine, const InitFailureReport& report);
+    // made on this thread but not started. Trace lines (see TraceLog) go to trace.
+    AudioModule(std::unique_ptr<SoundEngine> engine, const InitFailureReport& report,
+                TraceLog::Writer trace);
     ~AudioModule();
     AudioModule(const AudioModule&) = delete;
     AudioModule& operator=(const AudioModule&) = delete;
@@ -43,6 +45,7 @@ public:
     void tearDown();
 
 private:
+    TraceLog m_trace;
     std::unique_ptr<SoundEngine> m_engine;
     PlayerRegistry m_registry;
     std::unique_ptr<EnginePump> m_pump;

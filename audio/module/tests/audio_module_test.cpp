@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,9 +38,11 @@ protected:
         recording->initAnswer = initAnswer;
         engine = recording.get();
         module = std::make_unique<audio::AudioModule>(
-            std::move(recording), [this](const char* caption, const char* text) {
+            std::move(recording),
+            [this](const char* caption, const char* text) {
                 reports.emplace_back(std::string(caption) + " / " + text);
-            });
+            },
+            [](std::string_view) {});
     }
     CAudioPlay* playingList() {
         CAudioPlay* player = module->registry().create();
