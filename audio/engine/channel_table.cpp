@@ -144,10 +144,11 @@ bool ChannelTable::position(ChannelHandle channel, std::uint64_t& frame) {
     return change(channel, [&frame](const Channel& slot) { frame = slot.position; });
 }
 
-void ChannelTable::mix(std::span<std::int16_t> output) {
+bool ChannelTable::mix(std::span<std::int16_t> output) {
     const std::size_t frames = output.size() / kFrameSamples;
     std::lock_guard lock(m_mutex);
     std::size_t used = 0;
+    bool endReached = false;
     for (Channel& channel : m_slots) {
         if (channel.handle == 0 || channel.paused || channel.ended) {
             continue;
@@ -155,8 +156,10 @@ void ChannelTable::mix(std::span<std::int16_t> output) {
         MixSource* sources = m_sources.data() + used;
         used += channel.memory ? takeMemory(channel, frames, sources)
                                : takeStream(channel, frames, sources);
+        endReached = endReached || channel.ended;
     }
     mixFrames(std::span(m_sources.data(), used), output);
+    return endReached;
 }
 
 std::vector<EndedChannel> ChannelTable::collectEnded() {

@@ -53,8 +53,9 @@ public:
     bool position(ChannelHandle channel, std::uint64_t& frame);
 
     // The audio callback: mixes the playing channels into `output` (interleaved
-    // stereo int16), advances them and marks those that reached their end.
-    void mix(std::span<std::int16_t> output);
+    // stereo int16), advances them and marks those that reached their end. True when
+    // one reached it in this mix.
+    bool mix(std::span<std::int16_t> output);
 
     // Frees the slots of ended channels and hands over their end reports.
     std::vector<EndedChannel> collectEnded();

@@ -22,6 +22,8 @@ const char* engineResultName(EngineResult result) {
         return "no free channel";
     case EngineResult::outputUnavailable:
         return "no audio output";
+    case EngineResult::silentOutput:
+        return "no sound device: playing into SDL's silent driver";
     }
     return "unknown result";
 }

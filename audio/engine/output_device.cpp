@@ -35,7 +35,7 @@ EngineResult OutputDevice::open(FrameProducer& producer) {
     if (SDL_AudioInit("dummy") == 0) {
         m_fallback = true;
         if (openDevice(producer)) {
-            return EngineResult::ok;
+            return EngineResult::silentOutput;
         }
         SDL_AudioQuit();
         m_fallback = false;

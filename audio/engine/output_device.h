@@ -30,7 +30,8 @@ public:
 
     // Opens the device named by SDL_AUDIODRIVER (SDL's choice without it), else the
     // dummy driver, and starts pulling from `producer`, which must outlive close().
-    // Answers ok, or outputUnavailable when not even the dummy driver opens.
+    // Answers ok, silentOutput when it fell back to the dummy driver (pulling goes on,
+    // and nothing is heard), or outputUnavailable when not even the dummy driver opens.
     EngineResult open(FrameProducer& producer);
     // Stops the device: after it returns, `producer` is no longer called. Harmless
     // when closed.

@@ -5,7 +5,8 @@
 //
 // Threads: every function is called on one thread, the player's. End reports are made
 // only from inside update(), on that thread, so a callback may call back into the
-// engine. An engine mixes on a thread of its own; that is its business.
+// engine. An engine mixes on a thread of its own; that is its business, except that it
+// says from there, through the end notifier, when update() has a report to deliver.
 //
 // Handles are never handed out twice. A stale or unknown handle is refused with
 // EngineResult::invalidHandle and changes nothing.
@@ -29,6 +30,7 @@ enum class EngineResult {
     unsupportedFormat, // readable, but not audio the engine decodes
     noFreeChannel,     // every channel is busy
     outputUnavailable, // no output could be opened, not even a silent one
+    silentOutput,      // init() only: no sound device opened; the engine works, unheard
 };
 
 // A short English name of a result, for messages.
@@ -38,10 +40,18 @@ const char* engineResultName(EngineResult result);
 // sound was released.
 using ChannelEndCallback = std::function<void(ChannelHandle channel)>;
 
+// Called as soon as a channel has played to its end, on whatever thread the engine
+// mixes on, so that its host calls update() then rather than at its next poll. It must
+// return at once: no lock held long, no allocation, no call into the engine.
+using EndNotifier = std::function<void()>;
+
 class SoundEngine {
 public:
     virtual ~SoundEngine() = default;
 
+    // What to call when a channel ends (null: nothing). Set it while the engine is
+    // closed, before init() or after close(); it stays until it is set again.
+    virtual void setEndNotifier(EndNotifier notifier) = 0;
     // Opens the output with at most maxChannels channels playing at once.
     virtual EngineResult init(int maxChannels) = 0;
     // Delivers the end reports of channels that ended since the last call.

@@ -9,18 +9,28 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace audio {
 namespace {
 
 class TableMix final : public FrameProducer {
 public:
-    explicit TableMix(ChannelTable& channels)
-        : m_channels(channels) {}
-    void produce(std::span<std::int16_t> output) override { m_channels.mix(output); }
+    TableMix(ChannelTable& channels, EndNotifier notifier)
+        : m_channels(channels)
+        , m_notifier(std::move(notifier)) {}
+    void produce(std::span<std::int16_t> output) override {
+        // Told after the table's lock is released, so the host's update() never waits
+        // for it.
+        if (m_channels.mix(output) && m_notifier) {
+            m_notifier();
+        }
+    }
 
 private:
     ChannelTable& m_channels;
+    const EndNotifier m_notifier;
 };
 
 } // namespace
@@ -30,9 +40,9 @@ struct SoundSystem::State {
     // its members: the device (joining SDL's thread) first, then the feeder, then the
     // channels they both use.
     struct Open {
-        explicit Open(std::size_t maxChannels)
+        Open(std::size_t maxChannels, EndNotifier notifier)
             : channels(maxChannels)
-            , mix(channels)
+            , mix(channels, std::move(notifier))
             , feeder(channels) {}
 
         ChannelTable channels;
@@ -59,6 +69,7 @@ struct SoundSystem::State {
     }
 
     SoundSystemOptions options;
+    EndNotifier notifier; // copied into each Open: the mixing thread reads only its own
     std::unique_ptr<Open> open;
     std::map<SoundHandle, Sound> sounds;
     // Counted across close() and init() too, so no handle is ever handed out twice.
@@ -73,18 +84,22 @@ SoundSystem::~SoundSystem() {
     close();
 }
 
+void SoundSystem::setEndNotifier(EndNotifier notifier) {
+    m_state->notifier = std::move(notifier);
+}
+
 EngineResult SoundSystem::init(int maxChannels) {
     if (m_state->open) {
         return EngineResult::alreadyInitialised;
     }
     const int slots = std::clamp(maxChannels, 1, kMaxChannelLimit);
-    auto open = std::make_unique<State::Open>(static_cast<std::size_t>(slots));
+    auto open = std::make_unique<State::Open>(static_cast<std::size_t>(slots), m_state->notifier);
     const EngineResult opened = open->output.open(open->mix);
-    if (opened != EngineResult::ok) {
+    if (opened != EngineResult::ok && opened != EngineResult::silentOutput) {
         return opened;
     }
     m_state->open = std::move(open);
-    return EngineResult::ok;
+    return opened;
 }
 
 EngineResult SoundSystem::update() {
@@ -167,8 +182,15 @@ EngineResult SoundSystem::playSound(SoundHandle sound, bool paused, ChannelHandl
         if (opened != EngineResult::ok) {
             return opened;
         }
-        playing.stream = std::move(stream);
         playing.queue = FrameQueue(kStreamQueueFrames);
+        // The first chunk is decoded here, before the channel can be mixed: a track
+        // that follows another at once has its first frames ready for the next buffer
+        // even when the feeder's thread is slow to run on a busy machine.
+        std::vector<float> first(kFeedChunkFrames * kFrameSamples);
+        const std::size_t count = stream->decoder->read(first.data(), kFeedChunkFrames);
+        playing.queue.push(first.data(), count);
+        playing.streamFinished = count < kFeedChunkFrames;
+        playing.stream = std::move(stream);
     }
     const ChannelHandle handle = m_state->lastChannel + 1;
     playing.handle = handle;

@@ -32,9 +32,11 @@ public:
     SoundSystem(const SoundSystem&) = delete;
     SoundSystem& operator=(const SoundSystem&) = delete;
 
-    // maxChannels is clamped to [1, kMaxChannelLimit]. Answers ok,
-    // alreadyInitialised, or outputUnavailable when SDL has no audio at all (a machine
-    // without a sound device plays into SDL's silent driver instead).
+    // Called on SDL's audio thread, right after the mix in which a channel ended.
+    void setEndNotifier(EndNotifier notifier) override;
+    // maxChannels is clamped to [1, kMaxChannelLimit]. Answers ok, silentOutput (open,
+    // but into SDL's silent driver: no sound device opened), alreadyInitialised, or
+    // outputUnavailable when SDL has no audio at all.
     EngineResult init(int maxChannels) override;
     EngineResult update() override;
     EngineResult createSound(const std::string& path, SoundHandle& sound) override;

@@ -5,16 +5,22 @@
 //
 // A host makes players with CreateAudioPlay and ends them with DeleteAudioPlay. All
 // players of a process share one sound engine (32 channels) and one hidden object on
-// the thread of the first CreateAudioPlay. That object pumps the engine once a second
-// from the Qt event loop of that thread, so a play list moves on up to about a second
-// after a track ends, and only while the loop runs. Call every operation on that thread.
+// the thread of the first CreateAudioPlay. That object runs the engine from the Qt
+// event loop of that thread, so a play list moves on as each track ends (within a few
+// hundredths of a second), but only while the loop runs. Call every operation on that
+// thread: a call from any other thread is refused. It changes nothing, answers as a
+// player holding nothing would (false, 0, null; the caller's pointer stays as it was)
+// and writes a line to standard error.
 //
 // Paths are NUL-terminated UTF-8 file names. Extensions are matched case-sensitively:
 // "wav" is loaded whole, "mp3" and "ogg" are streamed; anything else never plays.
-// Nothing here throws or shows anything unless the sound engine cannot start at all.
+// Nothing here throws or shows anything unless the sound engine cannot start or no
+// sound device opens.
 //
-// The engine writes to the system's sound device; without one it plays into nothing
-// and never fails. SDL's audio drivers decide where sound goes (SDL_AUDIODRIVER).
+// The engine writes to the system's sound device. Without one it plays into nothing and
+// never fails, and the first CreateAudioPlay says so once: a message box in a
+// QApplication on its thread, else a line on standard error. SDL's audio drivers
+// decide where sound goes (SDL_AUDIODRIVER).
 
 #include <cstdint>
 

@@ -10,6 +10,7 @@
 #include "audio/engine/sound_engine.h"
 #include "audio/module/engine_pump.h"
 #include "audio/player/player_registry.h"
+#include "audio/trace/trace_log.h"
 
 #include <functional>
 #include <memory>
@@ -23,19 +24,22 @@ class AudioModule {
 public:
     static constexpr int kChannels = 32;
 
-    // Initialises engine with kChannels channels; when that fails, report is called
-    // once and the module goes on (players are made, and play nothing). The pump is
-    // made on this thread but not started.
-    AudioModule(std::unique_ptr<SoundEngine> engine, const InitFailureReport& report);
+    // Initialises engine with kChannels channels. When that fails, or opens only SDL's
+    // silent driver because there is no sound device, report is called once with what
+    // the user is to be told, a trace line says why, and the module goes on (players
+    // are made, and are not heard). The pump is made on this thread but not started.
+    // Trace lines (see TraceLog) go to trace.
+    AudioModule(std::unique_ptr<SoundEngine> engine, const InitFailureReport& report,
+                TraceLog::Writer trace);
     ~AudioModule();
     AudioModule(const AudioModule&) = delete;
     AudioModule& operator=(const AudioModule&) = delete;
 
     PlayerRegistry& registry() { return m_registry; }
 
-    // Starts pumping the engine once a second. From the module's thread the timer
-    // starts at once; from another it starts when the module's thread runs its loop.
-    // Does nothing after tearDown.
+    // Starts pumping the engine: at each end the engine announces, and once a second.
+    // From the module's thread the pump starts at once; from another it starts when
+    // the module's thread runs its loop. Does nothing after tearDown.
     void startPump();
     // Closes the engine (its output first, so its thread stops), then deletes the
     // hidden object with its timer and pending notices. Players stay: their calls
@@ -43,6 +47,9 @@ public:
     void tearDown();
 
 private:
+    void reportStart(EngineResult started, const InitFailureReport& report);
+
+    TraceLog m_trace;
     std::unique_ptr<SoundEngine> m_engine;
     PlayerRegistry m_registry;
     std::unique_ptr<EnginePump> m_pump;

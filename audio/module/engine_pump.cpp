@@ -28,8 +28,21 @@ EnginePump::EnginePump(SoundEngine& engine, PlayerRegistry& registry)
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] { m_engine.update(); });
 }
 
+EndNotifier EnginePump::endNotifier() const {
+    return [signal = &m_endAnnounced] { signal->raise(); };
+}
+
 void EnginePump::start() {
     m_timer.start();
+    if (m_endWatch != nullptr || m_endAnnounced.descriptor() < 0) {
+        return; // started before, or only the timer can drive the engine
+    }
+    m_endWatch =
+        std::make_unique<QSocketNotifier>(m_endAnnounced.descriptor(), QSocketNotifier::Read);
+    QObject::connect(m_endWatch.get(), &QSocketNotifier::activated, this, [this] {
+        m_endAnnounced.lower();
+        m_engine.update();
+    });
 }
 
 void EnginePump::postEndOfTrack(PlayerId player) {

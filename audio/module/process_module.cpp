@@ -2,6 +2,7 @@
 
 #include "audio/engine/sound_system.h"
 #include "audio/module/init_failure_report.h"
+#include "platform/debug_trace.h"
 
 #include <cstdlib>
 
@@ -22,7 +23,8 @@ void startProcessPump() {
 }
 
 AudioModule* makeProcessModule() {
-    auto* module = new AudioModule(std::make_unique<SoundSystem>(), &reportInitFailure);
+    auto* module = new AudioModule(std::make_unique<SoundSystem>(), &reportInitFailure,
+                                   &platform::debugTraceToStderr);
     qAddPostRoutine(&tearDownProcessModule);
     std::atexit(&tearDownProcessModule);
     if (QCoreApplication::instance() != nullptr) {

@@ -24,15 +24,23 @@ LoadKind loadKindOf(std::string_view path) {
 
 } // namespace
 
-CAudioPlay::CAudioPlay(audio::SoundEngine& engine, audio::ChannelEndCallback onChannelEnd)
+CAudioPlay::CAudioPlay(audio::SoundEngine& engine, const audio::OwnerThread& owner,
+                       audio::ChannelEndCallback onChannelEnd)
     : m_engine(engine)
+    , m_owner(owner)
     , m_onChannelEnd(std::move(onChannelEnd)) {}
 
 CAudioPlay::~CAudioPlay() {
-    ReleaseSound();
+    // From another thread the engine cannot be touched; closing it frees the sound.
+    if (m_owner.admits("IAudioPlay::~IAudioPlay")) {
+        ReleaseSound();
+    }
 }
 
 void CAudioPlay::Play(const char* path) {
+    if (!m_owner.admits("IAudioPlay::Play")) {
+        return;
+    }
     Stop();
     if (LoadFile(path) && sound != 0) {
         startPlayback();
@@ -40,12 +48,18 @@ void CAudioPlay::Play(const char* path) {
 }
 
 void CAudioPlay::PlayCurrent() {
+    if (!m_owner.admits("IAudioPlay::PlayCurrent")) {
+        return;
+    }
     if (LoadCurrent() && sound != 0) {
         startPlayback();
     }
 }
 
 void CAudioPlay::Stop() {
+    if (!m_owner.admits("IAudioPlay::Stop")) {
+        return;
+    }
     playing = false;
     if (channel != 0) {
         m_engine.stopChannel(channel);
@@ -53,22 +67,34 @@ void CAudioPlay::Stop() {
 }
 
 void CAudioPlay::Pause() {
+    if (!m_owner.admits("IAudioPlay::Pause")) {
+        return;
+    }
     if (channel != 0) {
         m_engine.setChannelPaused(channel, true);
     }
 }
 
 void CAudioPlay::Resume() {
+    if (!m_owner.admits("IAudioPlay::Resume")) {
+        return;
+    }
     if (channel != 0) {
         m_engine.setChannelPaused(channel, false);
     }
 }
 
 std::int32_t CAudioPlay::GetVolume() {
+    if (!m_owner.admits("IAudioPlay::GetVolume")) {
+        return 0;
+    }
     return volume;
 }
 
 void CAudioPlay::SetVolume(std::int32_t percent) {
+    if (!m_owner.admits("IAudioPlay::SetVolume")) {
+        return;
+    }
     volume = percent;
     if (channel != 0) {
         applyVolume();
@@ -76,20 +102,32 @@ void CAudioPlay::SetVolume(std::int32_t percent) {
 }
 
 bool CAudioPlay::IsPlaying() {
+    if (!m_owner.admits("IAudioPlay::IsPlaying")) {
+        return false;
+    }
     return playing;
 }
 
 void CAudioPlay::PlayList() {
+    if (!m_owner.admits("IAudioPlay::PlayList")) {
+        return;
+    }
     PlayCurrent();
 }
 
 void CAudioPlay::SetPosition(std::uint32_t milliseconds) {
+    if (!m_owner.admits("IAudioPlay::SetPosition")) {
+        return;
+    }
     if (channel != 0) {
         m_engine.setChannelPosition(channel, milliseconds);
     }
 }
 
 std::uint32_t CAudioPlay::GetPosition() {
+    if (!m_owner.admits("IAudioPlay::GetPosition")) {
+        return 0;
+    }
     std::uint32_t milliseconds = 0;
     if (channel == 0 ||
         m_engine.channelPosition(channel, milliseconds) != audio::EngineResult::ok) {
@@ -99,6 +137,9 @@ std::uint32_t CAudioPlay::GetPosition() {
 }
 
 std::uint32_t CAudioPlay::GetLength() {
+    if (!m_owner.admits("IAudioPlay::GetLength")) {
+        return 0;
+    }
     std::uint32_t milliseconds = 0;
     if (sound == 0 || m_engine.soundLength(sound, milliseconds) != audio::EngineResult::ok) {
         return 0;
@@ -107,14 +148,23 @@ std::uint32_t CAudioPlay::GetLength() {
 }
 
 void CAudioPlay::SetLoop(bool enabled) {
+    if (!m_owner.admits("IAudioPlay::SetLoop")) {
+        return;
+    }
     loop = enabled;
 }
 
 std::int32_t CAudioPlay::GetLoop() {
+    if (!m_owner.admits("IAudioPlay::GetLoop")) {
+        return 0;
+    }
     return loop ? 1 : 0;
 }
 
 void CAudioPlay::Next() {
+    if (!m_owner.admits("IAudioPlay::Next")) {
+        return;
+    }
     const auto count = static_cast<std::int64_t>(playList.count());
     if (count == 0) {
         Stop();
@@ -133,6 +183,9 @@ void CAudioPlay::Next() {
 }
 
 void CAudioPlay::Previous() {
+    if (!m_owner.admits("IAudioPlay::Previous")) {
+        return;
+    }
     const auto count = static_cast<std::int64_t>(playList.count());
     if (count == 1) {
         Stop();
@@ -147,16 +200,25 @@ void CAudioPlay::Previous() {
 }
 
 void CAudioPlay::AddFile(const char* path) {
+    if (!m_owner.admits("IAudioPlay::AddFile")) {
+        return;
+    }
     if (playList.add(path) && currentIndex == -1) {
         currentIndex = 0;
     }
 }
 
 void CAudioPlay::RemoveFile(const char* path) {
+    if (!m_owner.admits("IAudioPlay::RemoveFile")) {
+        return;
+    }
     playList.removeAll(path);
 }
 
 bool CAudioPlay::LoadCurrent() {
+    if (!m_owner.admits("CAudioPlay::LoadCurrent")) {
+        return false;
+    }
     if (currentIndex < 0 || static_cast<std::size_t>(currentIndex) >= playList.count()) {
         return false;
     }
@@ -164,6 +226,9 @@ bool CAudioPlay::LoadCurrent() {
 }
 
 bool CAudioPlay::LoadFile(const char* path) {
+    if (!m_owner.admits("CAudioPlay::LoadFile")) {
+        return false;
+    }
     ReleaseSound();
     if (path == nullptr) {
         return false;
@@ -182,6 +247,9 @@ bool CAudioPlay::LoadFile(const char* path) {
 }
 
 void CAudioPlay::ReleaseSound() {
+    if (!m_owner.admits("CAudioPlay::ReleaseSound")) {
+        return;
+    }
     if (sound != 0) {
         m_engine.releaseSound(sound);
         sound = 0;

@@ -4,21 +4,25 @@
 // most one loaded sound and the channel of its last play, all on a sound engine shared
 // with the other players of the process.
 //
-// Threads: every call, the destructor included, on the engine's thread (see
-// SoundEngine). The end callback handed in is registered on every channel a play
-// obtains; the engine calls it from inside its update().
+// Threads: every call, the destructor included, belongs on the engine's thread (see
+// SoundEngine), the owner thread handed in. A call from any other thread is refused:
+// it changes nothing and answers as a player holding nothing would (false, 0), and the
+// destructor leaves the sound to the engine. The end callback handed in is registered
+// on every channel a play obtains; the engine calls it from inside its update().
 
 #include "audio/engine/sound_engine.h"
 #include "audio/include/audio_play.h"
+#include "audio/player/owner_thread.h"
 #include "audio/player/play_list.h"
 
 #include <cstdint>
 
 class CAudioPlay : public IAudioPlay {
 public:
-    // engine must outlive the player. onChannelEnd is what the engine calls when a
-    // channel of this player's plays to its end.
-    CAudioPlay(audio::SoundEngine& engine, audio::ChannelEndCallback onChannelEnd);
+    // engine and owner must outlive the player. onChannelEnd is what the engine calls
+    // when a channel of this player's plays to its end.
+    CAudioPlay(audio::SoundEngine& engine, const audio::OwnerThread& owner,
+               audio::ChannelEndCallback onChannelEnd);
     // Releases the sound, which ends its channel without an end report; does not stop
     // the channel by a call of its own.
     ~CAudioPlay() override;
@@ -65,6 +69,7 @@ private:
     void applyVolume();
 
     audio::SoundEngine& m_engine;
+    const audio::OwnerThread& m_owner;
     audio::ChannelEndCallback m_onChannelEnd;
 
     // What a player is: its play list, where it stands in it, and what it plays.

@@ -4,12 +4,16 @@
 
 namespace audio {
 
-PlayerRegistry::PlayerRegistry(SoundEngine& engine)
-    : m_engine(engine) {}
+PlayerRegistry::PlayerRegistry(SoundEngine& engine, TraceLog& trace)
+    : m_engine(engine)
+    , m_owner(trace) {}
 
 CAudioPlay* PlayerRegistry::create() {
+    if (!m_owner.admits("CreateAudioPlay")) {
+        return nullptr;
+    }
     auto* player =
-        new CAudioPlay(m_engine, [this](ChannelHandle channel) { onChannelEnd(channel); });
+        new CAudioPlay(m_engine, m_owner, [this](ChannelHandle channel) { onChannelEnd(channel); });
     try {
         m_entries.push_back({++m_lastId, player});
     } catch (...) {
@@ -20,7 +24,7 @@ CAudioPlay* PlayerRegistry::create() {
 }
 
 void PlayerRegistry::destroy(IAudioPlay** player) {
-    if (player == nullptr) {
+    if (!m_owner.admits("DeleteAudioPlay") || player == nullptr) {
         return;
     }
     const auto listed =

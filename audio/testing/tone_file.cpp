@@ -28,6 +28,18 @@ int sndfileFormat(ToneFormat format) {
 
 } // namespace
 
+const char* toneExtension(ToneFormat format) {
+    switch (format) {
+    case ToneFormat::wav:
+        return ".wav";
+    case ToneFormat::mp3:
+        return ".mp3";
+    case ToneFormat::ogg:
+        return ".ogg";
+    }
+    throw std::invalid_argument("unknown tone format");
+}
+
 void writeToneFile(const std::string& path, ToneFormat format, const Tone& tone) {
     SF_INFO info{};
     info.samplerate = tone.rate;

@@ -20,6 +20,10 @@ struct Tone {
     int channels = 2;
 };
 
+// The extension, with its dot, by which the engine knows a format: ".wav", ".mp3",
+// ".ogg".
+const char* toneExtension(ToneFormat format);
+
 // Writes a sine tone into path in the given format; throws std::runtime_error when
 // libsndfile refuses.
 void writeToneFile(const std::string& path, ToneFormat format, const Tone& tone);

@@ -64,6 +64,7 @@ void ListPlayer::start() {
 bool ListPlayer::eventFilter(QObject* receiver, QEvent* /*event*/) {
     if (receiver != this && receiver != &m_lookTimer) {
         QMetaObject::invokeMethod(this, &ListPlayer::look, Qt::QueuedConnection);
+        look();
     }
     return false;
 }

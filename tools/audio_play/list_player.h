@@ -31,10 +31,12 @@ inline constexpr int kExitFailed = 1;
 // end; a track's start is caught by the looks between events (see ListPlayer).
 inline constexpr std::chrono::milliseconds kLookPeriod{50};
 
-// Looks at the player every kLookPeriod, and once more just before each event that an
-// object of the library gets: the engine reports a track's end from its update (a
-// timer event), the list moves on in an event posted from there, and a look queued in
-// between sees the ended track gone before the next one starts, however short that is.
+// Looks at the player every kLookPeriod, and right before and right after each event
+// that an object of the library gets. The engine's update (run by such an event) frees
+// an ended track's channel, and the list moves on in an event posted from there: the
+// look before the update sees the ended track's last position, the look queued after
+// it sees the track gone before the next one starts, however short both tracks are
+// and however soon the next one follows.
 class ListPlayer : public QObject {
 public:
     // stopRequested is set by another thread (a signal); it is read between looks.

@@ -35,8 +35,8 @@ constexpr const char* kDescription =
 
 constexpr const char* kFooter =
     "The library plays wav, mp3 and ogg files, by their extension in lower case; a\n"
-    "track it cannot play stops the list. Between tracks the list waits up to about a\n"
-    "second, as in every host of the library. With --loop the list starts again after\n"
+    "track it cannot play stops the list. Each track starts as the one before ends,\n"
+    "as in every host of the library. With --loop the list starts again after\n"
     "its last track until Ctrl-C. The default volume, 50, is the library's own: what\n"
     "a host plays that never sets one. With --wav OUT nothing goes to the sound device:\n"
     "the mixer's output, in real time, is written into OUT as a 16-bit stereo WAV file\n"

@@ -126,6 +126,33 @@ TEST(ChannelTable, AStreamPlaysWhatTheFeederDeliveredAndWaitsWhenDry) {
     EXPECT_EQ(table.collectEnded().size(), 1u);
 }
 
+// The mix that plays a channel's last frames says so, once, so its end can be handled
+// at once; an end already reached, a pause, a stop or a stream run dry says nothing.
+TEST(ChannelTable, MixAnswersWhetherAChannelReachedItsEndInIt) {
+    ChannelTable table(3);
+    ASSERT_TRUE(table.start(memoryChannel(1, 10)));
+    ASSERT_TRUE(table.start(memoryChannel(2, 5)));
+    ASSERT_TRUE(table.start(streamChannel(3)));
+    ASSERT_TRUE(table.setPaused(2, true));
+    std::vector<FeedRequest> requests;
+    table.collectFeedRequests(16, 32, requests);
+    ASSERT_EQ(requests.size(), 1u);
+    const std::vector<float> decoded(8 * 2, kLevel);
+    table.deliver(requests[0], decoded.data(), 8, false);
+    std::vector<std::int16_t> output(6 * 2);
+
+    EXPECT_FALSE(table.mix(output));
+    EXPECT_TRUE(table.mix(output)) << "channel 1 played its last frames";
+    EXPECT_FALSE(table.mix(output)) << "the stream ran dry, and channel 1 ended before";
+    ASSERT_TRUE(table.stop(1));
+    table.deliver(requests[0], decoded.data(), 4, true);
+    EXPECT_TRUE(table.mix(output)) << "the stream played its last frames";
+    EXPECT_FALSE(table.mix(output));
+    ASSERT_TRUE(table.setPaused(2, false));
+    EXPECT_TRUE(table.mix(output)) << "channel 2, once let go";
+    EXPECT_EQ(table.collectEnded().size(), 2u);
+}
+
 TEST(ChannelTable, AStreamSeekDropsQueuedAndLateFrames) {
     ChannelTable table(1);
     ASSERT_TRUE(table.start(streamChannel(5)));

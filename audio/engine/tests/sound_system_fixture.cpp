@@ -3,17 +3,19 @@
 #include "platform/testing/wait_until.h"
 
 #include <memory>
+#include <utility>
 
 namespace audio::testing {
 
 SoundSystemTest::SoundSystemTest()
     : m_captureFile("SDL_DISKAUDIOFILE", (m_scratch.path() / "out.raw").string()) {}
 
-void SoundSystemTest::initEngine(Pace pace, SoundSystemOptions options) {
+void SoundSystemTest::initEngine(Pace pace, SoundSystemOptions options, EndNotifier notifier) {
     if (pace == Pace::fast) {
         m_delay.emplace("SDL_DISKAUDIODELAY", "0");
     }
     m_engine = std::make_unique<SoundSystem>(options);
+    m_engine->setEndNotifier(std::move(notifier));
     ASSERT_EQ(m_engine->init(32), EngineResult::ok);
 }
 

@@ -26,8 +26,10 @@ class SoundSystemTest : public ::testing::Test {
 protected:
     SoundSystemTest();
 
-    // Opens the engine on the disk driver with 32 channels; fails the test otherwise.
-    void initEngine(Pace pace = Pace::fast, SoundSystemOptions options = {});
+    // Opens the engine on the disk driver with 32 channels, with notifier as its end
+    // notifier; fails the test otherwise.
+    void initEngine(Pace pace = Pace::fast, SoundSystemOptions options = {},
+                    EndNotifier notifier = {});
     // A tone file in the scratch folder.
     std::string toneFile(const std::string& name, ToneFormat format, const Tone& tone = {});
     // Closes the engine (which flushes the driver's file) and reads what it played.

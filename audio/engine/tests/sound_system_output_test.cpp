@@ -3,7 +3,9 @@
 
 #include "platform/testing/wait_until.h"
 
+#include <atomic>
 #include <chrono>
+#include <ostream>
 #include <thread>
 
 namespace audio::testing {
@@ -136,18 +138,66 @@ TEST_F(SoundSystemTest, AChannelThatPlaysToItsEndIsReportedOnceFromUpdate) {
     EXPECT_EQ(ends, 1);
 }
 
-class SoundSystemFallback : public ::testing::TestWithParam<const char*> {};
+// The host hears of an end from the mixing thread as soon as it happens, not at its
+// next call of update(), which still delivers the report; a stopped channel, which has
+// no report, is not announced either.
+TEST_F(SoundSystemTest, TheEndOfAChannelIsAnnouncedAtOnceFromTheMixingThread) {
+    std::atomic<int> notices = 0;
+    std::atomic<std::thread::id> noticeThread;
+    initEngine(Pace::realTime, {}, [&] {
+        noticeThread = std::this_thread::get_id();
+        ++notices;
+    });
+    const ChannelHandle stopped = play(toneFile("long.wav", ToneFormat::wav, {.seconds = 2.0}));
+    ASSERT_EQ(m_engine->stopChannel(stopped), EngineResult::ok);
+    const auto started = std::chrono::steady_clock::now();
+    const ChannelHandle channel = play(toneFile("tone.wav", ToneFormat::wav, {.seconds = 0.2}));
+    int ends = 0;
+    ASSERT_EQ(m_engine->setChannelEndCallback(channel, [&ends](ChannelHandle) { ++ends; }),
+              EngineResult::ok);
+
+    ASSERT_TRUE(platform::testing::waitUntil([&] { return notices > 0; }));
+    const auto noticedAfter = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(ends, 0) << "reports wait for update()";
+    EXPECT_NE(noticeThread.load(), std::this_thread::get_id());
+    // At real-time pace: the tone's 200 ms and about a buffer, never a poll's second.
+    EXPECT_GE(noticedAfter, std::chrono::milliseconds(150));
+    EXPECT_LT(noticedAfter, std::chrono::milliseconds(600));
+    EXPECT_EQ(m_engine->update(), EngineResult::ok);
+    EXPECT_EQ(ends, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(notices, 1);
+}
+
+struct FallbackCase {
+    const char* driver;      // SDL_AUDIODRIVER
+    bool mayOpenADevice;     // on a machine with sound
+    EngineResult withoutOne; // what init answers where no sound device opens
+};
+
+void PrintTo(const FallbackCase& row, std::ostream* out) {
+    *out << row.driver;
+}
+
+class SoundSystemFallback : public ::testing::TestWithParam<FallbackCase> {};
 
 // No device answers to ALSA on a machine without sound, and no driver to a name SDL
-// does not know: the engine plays into SDL's dummy driver instead (where ALSA works, it
-// plays there; either way init and playing must succeed).
-TEST_P(SoundSystemFallback, InitSucceedsWhenTheAskedDriverOpensNoDevice) {
+// does not know: the engine plays into SDL's dummy driver instead, and says so, for a
+// host to tell its user that nothing will be heard. Asked for by name, the dummy driver
+// is what the host wants: no news. Either way playing must work.
+TEST_P(SoundSystemFallback, PlaysIntoTheSilentDriverWhenNoDeviceOpensAndSaysSo) {
+    const FallbackCase& row = GetParam();
     platform::testing::ScratchDirectory scratch;
-    platform::testing::ScopedEnvironment driver("SDL_AUDIODRIVER", GetParam());
+    platform::testing::ScopedEnvironment driver("SDL_AUDIODRIVER", row.driver);
     const std::string path = (scratch.path() / "tone.wav").string();
     writeToneFile(path, ToneFormat::wav, {.seconds = 0.1});
     SoundSystem engine;
-    ASSERT_EQ(engine.init(32), EngineResult::ok);
+    const EngineResult started = engine.init(32);
+    if (row.mayOpenADevice && started == EngineResult::ok) {
+        GTEST_LOG_(INFO) << row.driver << " opened a sound device here";
+    } else {
+        EXPECT_EQ(started, row.withoutOne) << engineResultName(started);
+    }
     SoundHandle sound = 0;
     ChannelHandle channel = 0;
     ASSERT_EQ(engine.createSound(path, sound), EngineResult::ok);
@@ -162,7 +212,11 @@ TEST_P(SoundSystemFallback, InitSucceedsWhenTheAskedDriverOpensNoDevice) {
     EXPECT_EQ(engine.close(), EngineResult::ok);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, SoundSystemFallback, ::testing::Values("alsa", "no-such-driver"));
+INSTANTIATE_TEST_SUITE_P(Drivers, SoundSystemFallback,
+                         ::testing::Values(FallbackCase{"alsa", true, EngineResult::silentOutput},
+                                           FallbackCase{"no-such-driver", false,
+                                                        EngineResult::silentOutput},
+                                           FallbackCase{"dummy", false, EngineResult::ok}));
 
 } // namespace
 } // namespace audio::testing

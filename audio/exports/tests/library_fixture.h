@@ -6,7 +6,7 @@
 // The library keeps one engine for the life of the process, opened at the first
 // CreateAudioPlay; so the driver is chosen once, before any test, and every test reads
 // only what was recorded after its own mark. The recording runs at real-time pace, as
-// a sound card would take it, so the 1 s pump of the library moves play lists on as it
+// a sound card would take it, so the library's pump moves play lists on as it
 // would in a host.
 
 #include "audio/include/audio_play.h"
@@ -26,7 +26,8 @@ namespace audio::testing {
 constexpr double kSound = 0.02;
 constexpr double kSilence = 0.002;
 constexpr double kToneLevel = 0.8;
-constexpr std::size_t kFramesPerMs = 44100 / 1000;
+constexpr std::size_t kFramesPerSecond = 44100;
+constexpr std::size_t kFramesPerMs = kFramesPerSecond / 1000; // 44: rounded down
 
 // A fresh player of the library and a scratch folder for its files.
 class LibraryPlaybackTest : public ::testing::Test {
@@ -40,7 +41,7 @@ protected:
     static std::size_t mark();
     // What was recorded from frame `from` on.
     static Capture recordedSince(std::size_t from);
-    // Lets the host's event loop run, which pumps the engine once a second.
+    // Lets the host's event loop run, which pumps the engine.
     static void runLoop(int milliseconds);
     // The loudest sample of the whole capture.
     static double peak(const Capture& capture);

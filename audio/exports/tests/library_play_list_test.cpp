@@ -35,7 +35,7 @@ protected:
             m_player->AddFile(toneFile(name, ToneFormat::wav, tone).c_str());
         }
     }
-    // Each track is followed by up to a second until the pump notices its end.
+    // The list moves on as each track ends; the last one stops the player.
     bool waitForTheEnd() {
         const bool ended = QTest::qWaitFor([this] { return !m_player->IsPlaying(); }, 10000);
         runLoop(100);
@@ -82,16 +82,18 @@ TEST_F(PlayListTest, MovesOnByItselfAtEachTrackEnd) {
     for (const Track& track : tracks) {
         const auto first = firstSoundFrame(capture, kSound, searchFrom);
         ASSERT_TRUE(first) << track.frequency << " Hz was not heard";
-        const auto length = static_cast<std::size_t>(track.seconds * 1000) * kFramesPerMs;
+        const auto length = static_cast<std::size_t>(std::lround(track.seconds * kFramesPerSecond));
         EXPECT_NEAR(zeroCrossingFrequency(capture, *first + 50 * kFramesPerMs, length / 2),
                     track.frequency, 5.0);
         if (previousEnd != 0) {
-            // The pump runs once a second: the next track starts within about that.
-            EXPECT_LT(framesToMs(*first - previousEnd), 1500.0)
+            // The engine announces each end as it happens: the next track follows
+            // within about a device buffer, not at the pump's next second.
+            EXPECT_LT(framesToMs(*first - previousEnd), 50.0)
                 << "before " << track.frequency << " Hz";
         }
         previousEnd = *first + length;
-        searchFrom = previousEnd + 20 * kFramesPerMs;
+        // Past the track's last frames, not past the next one's first.
+        searchFrom = previousEnd + kFramesPerMs;
     }
     EXPECT_FALSE(firstSoundFrame(capture, kSound, searchFrom)) << "a fourth track";
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,9 +38,11 @@ protected:
         recording->initAnswer = initAnswer;
         engine = recording.get();
         module = std::make_unique<audio::AudioModule>(
-            std::move(recording), [this](const char* caption, const char* text) {
+            std::move(recording),
+            [this](const char* caption, const char* text) {
                 reports.emplace_back(std::string(caption) + " / " + text);
-            });
+            },
+            [this](std::string_view line) { traced.emplace_back(line); });
     }
     CAudioPlay* playingList() {
         CAudioPlay* player = module->registry().create();
@@ -53,6 +56,7 @@ protected:
     }
 
     std::vector<std::string> reports;
+    std::vector<std::string> traced;
     RecordingEngine* engine = nullptr;
     std::unique_ptr<audio::AudioModule> module;
 };
@@ -60,14 +64,40 @@ protected:
 TEST_F(ModuleTest, StartsTheEngineWithThirtyTwoChannels) {
     EXPECT_THAT(engine->calls, ElementsAre("init 32"));
     EXPECT_THAT(reports, IsEmpty());
+    EXPECT_THAT(traced, IsEmpty());
 }
 
-TEST_F(ModuleTest, AnEngineThatCannotStartIsReportedAndPlayersAreStillMade) {
+struct StartCase {
+    const char* name;
+    audio::EngineResult initAnswer;
+    const char* report; // caption / text
+    const char* trace;  // the end of the one trace line
+};
+
+class ModuleStartTest : public ModuleTest, public ::testing::WithParamInterface<StartCase> {};
+
+// An engine that cannot start, and one that plays into SDL's silent driver for want
+// of a sound device (the user would hear nothing and not know why), are each reported
+// once, in words, and traced with the engine's reason; players are still made.
+TEST_P(ModuleStartTest, IsReportedOnceAndTracedAndPlayersAreStillMade) {
     module.reset();
-    makeModule(audio::EngineResult::outputUnavailable);
-    EXPECT_THAT(reports, ElementsAre("SoundSystem_Init / SoundSystem_Init失败"));
+    reports.clear();
+    traced.clear();
+    makeModule(GetParam().initAnswer);
+    EXPECT_THAT(reports, ElementsAre(GetParam().report));
+    EXPECT_THAT(traced, ElementsAre(std::string("audio: the sound engine started without sound: ") +
+                                    GetParam().trace));
     EXPECT_NE(module->registry().create(), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ModuleStartTest,
+    ::testing::Values(StartCase{"CannotStart", audio::EngineResult::outputUnavailable,
+                                "SoundSystem_Init / SoundSystem_Init失败", "no audio output"},
+                      StartCase{"NoSoundDevice", audio::EngineResult::silentOutput,
+                                "SoundSystem_Init / 找不到声音设备，播放没有声音",
+                                "no sound device: playing into SDL's silent driver"}),
+    [](const ::testing::TestParamInfo<StartCase>& row) { return std::string(row.param.name); });
 
 TEST_F(ModuleTest, TheEndOfATrackIsHandledFromTheEventLoopNotInsideUpdate) {
     CAudioPlay* player = playingList();
@@ -90,6 +120,26 @@ TEST_F(ModuleTest, TheTimerUpdatesTheEngineAboutOnceASecond) {
     // Two periods of 1000 ms, with room for a loaded machine either way.
     EXPECT_GE(clock.elapsed(), 1500);
     EXPECT_LE(clock.elapsed(), 6000);
+}
+
+// Regression: the end of a track waited for the pump's next second, leaving up to a
+// second of silence in a play list. The engine's announcement wakes the loop, which
+// updates the engine at once and then moves the list on from a posted notice, in the
+// same order as from the timer.
+TEST_F(ModuleTest, AnAnnouncedEndMovesTheListOnAtOnce) {
+    CAudioPlay* player = playingList();
+    module->startPump();
+    engine->calls.clear();
+    QElapsedTimer clock;
+    clock.start();
+    engine->finishChannel(player->heldChannel());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return engine->calls.size() >= 8; }, 5000));
+    // Far from the timer's 1000 ms, with room for a loaded machine.
+    EXPECT_LT(clock.elapsed(), 400);
+    EXPECT_THAT(engine->calls,
+                ElementsAre("update", "stopChannel 1", "releaseSound 1", "createSound b.wav",
+                            "playSound 2 paused", "setChannelVolume 2 0.5",
+                            "setChannelEndCallback 2", "setChannelPaused 2 off"));
 }
 
 TEST_F(ModuleTest, APlayListMovesOnByItselfWhileTheLoopRuns) {

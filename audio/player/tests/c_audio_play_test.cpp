@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -26,8 +27,10 @@ protected:
     }
 
     RecordingEngine engine;
+    audio::TraceLog trace{[](std::string_view) {}};
+    const audio::OwnerThread owner{trace};
     std::vector<ChannelHandle> ended;
-    CAudioPlay player{engine, [this](ChannelHandle channel) { ended.push_back(channel); }};
+    CAudioPlay player{engine, owner, [this](ChannelHandle channel) { ended.push_back(channel); }};
 };
 
 TEST_F(PlayerTest, NewPlayerHasTheInitialFieldsAndCallsNothing) {
@@ -225,12 +228,12 @@ TEST_F(PlayerTest, PlayCurrentWhilePlayingReleasesAndPlaysTheCurrentEntryWithout
 
 TEST_F(PlayerTest, DestructorReleasesTheSoundWithoutStoppingTheChannel) {
     {
-        CAudioPlay doomed(engine, nullptr);
+        CAudioPlay doomed(engine, owner, nullptr);
         doomed.Play("a.wav");
         takeCalls();
     }
     EXPECT_THAT(takeCalls(), ElementsAre("releaseSound 1"));
-    { CAudioPlay empty(engine, nullptr); }
+    { CAudioPlay empty(engine, owner, nullptr); }
     EXPECT_THAT(engine.calls, IsEmpty());
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -56,7 +57,8 @@ protected:
 
     RecordingEngine engine;
     RecordingPoster poster;
-    audio::PlayerRegistry registry{engine};
+    audio::TraceLog trace{[](std::string_view) {}};
+    audio::PlayerRegistry registry{engine, trace};
 };
 
 TEST_F(RegistryTest, PlayersAreListedInCreationOrderWithIdsNeverReused) {
@@ -88,7 +90,8 @@ TEST_F(RegistryTest, DestroyNullsThePointerAndIgnoresNulls) {
 }
 
 TEST_F(RegistryTest, DestroyEndsAPlayerThatWasNeverListed) {
-    IAudioPlay* stray = new CAudioPlay(engine, nullptr);
+    const audio::OwnerThread owner{trace};
+    IAudioPlay* stray = new CAudioPlay(engine, owner, nullptr);
     stray->Play("a.wav");
     CAudioPlay* listed = registry.create();
     engine.calls.clear();

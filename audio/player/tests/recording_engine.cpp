@@ -11,6 +11,13 @@ std::string line(const char* call, std::uint64_t handle) {
 
 } // namespace
 
+void RecordingEngine::finishChannel(ChannelHandle channel) {
+    m_finished.push_back(channel);
+    if (m_notifier) {
+        m_notifier();
+    }
+}
+
 EngineResult RecordingEngine::init(int maxChannels) {
     calls.push_back("init " + std::to_string(maxChannels));
     return initAnswer;

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace audio::testing {
@@ -31,13 +32,16 @@ public:
     std::uint32_t positionAnswer = 1234;
     std::uint32_t lengthAnswer = 5678;
 
-    // The channel plays to its end: its callback runs at the next update(). A stopped
-    // or released channel is reported too when a test asks, as a misbehaving engine
-    // would, to show that players do not take an old channel's end for their own.
-    void finishChannel(ChannelHandle channel) { m_finished.push_back(channel); }
+    // The channel plays to its end: the end notifier is called at once and the
+    // channel's callback at the next update(). A stopped or released channel is
+    // reported too when a test asks, as a misbehaving engine would, to show that
+    // players do not take an old channel's end for their own.
+    void finishChannel(ChannelHandle channel);
     ChannelHandle lastChannel() const { return m_lastChannel; }
     SoundHandle lastSound() const { return m_lastSound; }
 
+    // Not written down: it is no request of a player's.
+    void setEndNotifier(EndNotifier notifier) override { m_notifier = std::move(notifier); }
     EngineResult init(int maxChannels) override;
     EngineResult update() override;
     EngineResult createSound(const std::string& path, SoundHandle& sound) override;
@@ -60,6 +64,7 @@ private:
     ChannelHandle m_lastChannel = 0;
     std::map<ChannelHandle, ChannelEndCallback> m_callbacks;
     std::vector<ChannelHandle> m_finished;
+    EndNotifier m_notifier;
 };
 
 } // namespace audio::testing

@@ -2,6 +2,7 @@
 // what it writes into --wav, and what it refuses.
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -51,9 +52,10 @@ struct Sound {
 constexpr double kLoud = 0.1; // of full scale
 
 // The stretches where the left channel is louder than kLoud, joined over quiet spells
-// shorter than 10 ms (a tone passes through zero).
+// shorter than 1 ms (a tone passes through zero in a few frames; the silence between
+// two tracks is longer, unless a track ends right at the end of a device buffer).
 std::vector<Sound> soundsIn(const std::vector<std::int16_t>& samples) {
-    constexpr std::size_t kJoin = audio::kOutputRate / 100;
+    constexpr std::size_t kJoin = audio::kOutputRate / 1000;
     std::vector<Sound> sounds;
     const std::size_t frames = samples.size() / 2;
     for (std::size_t frame = 0; frame < frames; ++frame) {
@@ -120,7 +122,7 @@ TEST_F(AudioPlayToolTest, PlaysAListInOrderIntoTheWavFile) {
 
     const ToolRun ran = run(args);
 
-    // Three tracks of 0.4 s and two waits of at most about a second, in real time.
+    // Three tracks of 0.4 s, one after the other, in real time.
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
     ASSERT_EQ(ran.exitCode, 0) << ran.stderrText;
     EXPECT_THAT(errorLines(ran.stderrText), ::testing::IsEmpty());
@@ -140,14 +142,65 @@ TEST_F(AudioPlayToolTest, PlaysAListInOrderIntoTheWavFile) {
             << "track " << i + 1;
         EXPECT_NEAR(seconds(sounds[i].frames), 0.4, 0.05) << "track " << i + 1;
     }
-    // The list moves on by a one-second timer: no wait between tracks much longer.
+    // Each track follows the one before at once (AudioPlayGapTest measures how soon);
+    // an mp3 starts with its encoder's few silent frames.
     const std::size_t end = sounds.back().first + sounds.back().frames;
     EXPECT_LT(seconds(audio::testing::longestSilence(wav.samples, kLoud, sounds[0].first,
                                                      end - sounds[0].first)),
-              1.3);
+              0.1);
     EXPECT_THAT(namesIn(m_scratch.path()), ElementsAre("a.wav", "b.ogg", "c.mp3", "out.wav",
                                                        "tool-stderr.txt", "tool-stdout.txt"));
 }
+
+struct TrackPair {
+    const char* name;
+    ToneFormat first;
+    ToneFormat second;
+};
+
+void PrintTo(const TrackPair& pair, std::ostream* out) {
+    *out << pair.name;
+}
+
+class AudioPlayGapTest : public AudioPlayToolTest,
+                         public ::testing::WithParamInterface<TrackPair> {};
+
+// Regression: the list moved on only at the engine's next update, once a second, and
+// left 620-810 ms of silence between two tracks. The second of two tones now follows
+// the first as soon as it has ended: the recording's silence between them is under
+// 50 ms, and both are whole.
+TEST_P(AudioPlayGapTest, TheNextTrackStartsWithinFiftyMillisecondsOfTheEnd) {
+    const TrackPair& pair = GetParam();
+    const std::vector<std::string> files{
+        tone(std::string("low") + audio::testing::toneExtension(pair.first), pair.first, 440, 0.5),
+        tone(std::string("high") + audio::testing::toneExtension(pair.second), pair.second, 660,
+             0.5)};
+
+    const ToolRun ran = run({"--volume", "100", "--wav", "out.wav", files[0], files[1]});
+
+    ASSERT_EQ(ran.exitCode, 0) << ran.stderrText;
+    const WavRead wav = readWav(m_wav);
+    const auto heard = audio::testing::soundSpan(wav.samples, kLoud);
+    ASSERT_TRUE(heard);
+    const std::size_t gap =
+        audio::testing::longestSilence(wav.samples, kLoud, heard->first, heard->frames);
+    std::printf("%s: %.1f ms of silence between the tracks\n", pair.name,
+                audio::testing::framesToMs(gap));
+    EXPECT_LT(audio::testing::framesToMs(gap), 50.0);
+    EXPECT_NEAR(seconds(heard->frames - gap), 1.0, 0.03) << "a track was cut";
+    const std::size_t tenth = audio::kOutputRate / 10;
+    EXPECT_NEAR(audio::testing::zeroCrossingFrequency(wav.samples, heard->first, 3 * tenth), 440,
+                440 * 0.03);
+    EXPECT_NEAR(
+        audio::testing::zeroCrossingFrequency(wav.samples, heard->end() - 3 * tenth, 3 * tenth),
+        660, 660 * 0.03);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, AudioPlayGapTest,
+    ::testing::Values(TrackPair{"wav then wav", ToneFormat::wav, ToneFormat::wav},
+                      TrackPair{"ogg then wav", ToneFormat::ogg, ToneFormat::wav},
+                      TrackPair{"wav then ogg", ToneFormat::wav, ToneFormat::ogg}));
 
 // Regression: a track over before the tool looked again was taken for the one before
 // when both had the same length, and the list seemed to end a track early. Each of
@@ -165,6 +218,25 @@ TEST_F(AudioPlayToolTest, CountsTracksShorterThanALookEachOnce) {
     EXPECT_THAT(linesOf(ran.stdoutText, "track"),
                 ElementsAre("track 1/4: a.wav", "track 2/4: b.wav", "track 3/4: c.wav",
                             "track 4/4: d.wav"));
+}
+
+// Without a sound device the library plays into SDL's silent driver: the list plays
+// through as anywhere, and the user is told once that nothing is heard, with the
+// engine's reason in a trace line.
+TEST_F(AudioPlayToolTest, WithoutASoundDeviceSaysOnceThatNothingIsHeard) {
+    const std::vector<std::string> files{tone("a.wav", ToneFormat::wav, 440, 0.2),
+                                         tone("b.wav", ToneFormat::wav, 660, 0.2)};
+    const platform::testing::ScopedEnvironment noDevice{"SDL_AUDIODRIVER", "no-such-driver"};
+
+    const ToolRun ran = run(files);
+
+    ASSERT_EQ(ran.exitCode, 0) << ran.stderrText;
+    EXPECT_THAT(linesOf(ran.stdoutText, "track"),
+                ElementsAre("track 1/2: a.wav", "track 2/2: b.wav"));
+    EXPECT_THAT(errorLines(ran.stderrText),
+                ElementsAre("SoundSystem_Init: 找不到声音设备，播放没有声音",
+                            "audio: the sound engine started without sound: no sound device: "
+                            "playing into SDL's silent driver"));
 }
 
 TEST_F(AudioPlayToolTest, PrintsThePositionAtEachWholeSecond) {
@@ -244,11 +316,16 @@ TEST_P(AudioPlayLoopTest, EndsCleanlyOnASignalAndStillWritesTheWav) {
     ASSERT_GE(tracks.size(), 3u);
     EXPECT_THAT(std::vector(tracks.begin(), tracks.begin() + 3),
                 ElementsAre("track 1/2: a.wav", "track 2/2: b.ogg", "track 1/2: a.wav"));
+    // The tracks follow each other within a few milliseconds, too close to part them
+    // by silence: by pitch, 440 Hz first, then 660 Hz from at most 50 ms after 0.3 s.
     const WavRead wav = readWav(m_wav);
-    const std::vector<Sound> sounds = soundsIn(wav.samples);
-    ASSERT_GE(sounds.size(), 2u);
-    EXPECT_NEAR(frequencyOf(wav.samples, sounds[0]), 440, 440 * 0.03);
-    EXPECT_NEAR(frequencyOf(wav.samples, sounds[1]), 660, 660 * 0.03);
+    const auto heard = audio::testing::soundSpan(wav.samples, kLoud);
+    ASSERT_TRUE(heard);
+    ASSERT_GT(seconds(heard->frames), 0.6);
+    const std::size_t tenth = audio::kOutputRate / 10;
+    EXPECT_NEAR(frequencyOf(wav.samples, {heard->first, 2 * tenth}), 440, 440 * 0.03);
+    EXPECT_NEAR(frequencyOf(wav.samples, {heard->first + 3 * tenth + tenth / 2, 2 * tenth}), 660,
+                660 * 0.03);
     EXPECT_THAT(namesIn(m_scratch.path()),
                 ElementsAre("a.wav", "b.ogg", "out.wav", "tool-stderr.txt", "tool-stdout.txt"));
 }

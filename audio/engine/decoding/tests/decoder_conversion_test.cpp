@@ -17,19 +17,8 @@ using testing::measure;
 using testing::Measure;
 using testing::readAll;
 using testing::Tone;
+using testing::toneExtension;
 using testing::ToneFormat;
-
-const char* extensionOf(ToneFormat format) {
-    switch (format) {
-    case ToneFormat::wav:
-        return ".wav";
-    case ToneFormat::mp3:
-        return ".mp3";
-    case ToneFormat::ogg:
-        return ".ogg";
-    }
-    return "";
-}
 
 struct ConversionCase {
     ToneFormat format;
@@ -43,7 +32,7 @@ class DecoderConversionTest : public ::testing::TestWithParam<ConversionCase> {}
 TEST_P(DecoderConversionTest, ToneKeepsLengthPitchAndLevel) {
     const ConversionCase& param = GetParam();
     platform::testing::ScratchDirectory scratch;
-    const std::string path = (scratch.path() / "tone").string() + extensionOf(param.format);
+    const std::string path = (scratch.path() / "tone").string() + toneExtension(param.format);
     Tone tone;
     tone.frequency = 1000.0;
     // A frame and a half past 1.5 s at 48000 Hz, so that rate ends between two output
@@ -94,7 +83,7 @@ std::vector<ConversionCase> conversionCases() {
 }
 
 std::string conversionName(const ::testing::TestParamInfo<ConversionCase>& info) {
-    return std::string(extensionOf(info.param.format)).substr(1) + "_" +
+    return std::string(toneExtension(info.param.format)).substr(1) + "_" +
            std::to_string(info.param.rate) + "_" + std::to_string(info.param.channels) + "ch";
 }
 
