@@ -89,8 +89,9 @@ LUM2WUI_EXPORT void wuiUnInit();
 // Opens (or starts) the store at `path`, writes the identification block with
 // "toolver" = toolVersion and returns a new document with no images and no controls,
 // whatever the file held (its other sections stay in the file). Does not look for an
-// open document of the same file. 0 for a null or empty path or when the store
-// cannot be opened. The file is written when the document is closed.
+// open document of the same file. 0 for a null or empty path, when the store cannot
+// be opened, or when the file's folder is missing or may not be written to (the file
+// could never be saved). The file is written when the document is closed.
 LUM2WUI_EXPORT std::uint32_t wuiCreate(const char* path, int toolVersion);
 
 // The handle of the open document of the same file (another spelling of the path or
