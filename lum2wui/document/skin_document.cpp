@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/contained_path.h"
+
 namespace lum2wui {
 
 SkinDocument::SkinDocument(CfgHandle store, const std::string& filePath)
@@ -12,10 +14,18 @@ SkinDocument::~SkinDocument() {
     cfgClose(m_store);
 }
 
-std::string SkinDocument::picturePath(const ImageEntry& entry) const {
-    std::string path = m_runtimePath + entry.fileName;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
+std::optional<std::string> SkinDocument::picturePath(const ImageEntry& entry) const {
+    const std::string& name = entry.fileName;
+    // Names from skin files are relative to the runtime path: a leading separator
+    // makes a name absolute on Linux and on Windows alike.
+    if (!name.empty() && (name.front() == '/' || name.front() == '\\')) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> inside = platform::normalRelativePath(name);
+    if (!inside) {
+        return std::nullopt;
+    }
+    return m_runtimePath + *inside;
 }
 
 ImageEntry* SkinDocument::findImage(unsigned int id) {

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "config_store/config_store.h"
+#include "lum2wui/document/decoded_budget.h"
 #include "lum2wui/document/file_identity.h"
 #include "lum2wui/include/lum2wui.h"
 
@@ -57,8 +59,13 @@ public:
     void setRuntimePath(std::string path) { m_runtimePath = std::move(path); }
 
     // The full path of an image entry's picture: the runtime path followed directly
-    // by the file name, with '\' turned into '/'.
-    std::string picturePath(const ImageEntry& entry) const;
+    // by the file name, with '\' taken as '/' and "." and "a/.." folded away. None
+    // for a name that could lead out of the runtime path's folder: an absolute name,
+    // or one whose ".." climbs above its start.
+    std::optional<std::string> picturePath(const ImageEntry& entry) const;
+
+    // What the document's decoded pictures may still take.
+    DecodedBudget& decodedBudget() { return m_decodedBudget; }
 
     // Lookups by the low 16 bits of `id`; null when nothing is filed there.
     ImageEntry* findImage(unsigned int id);
@@ -85,6 +92,9 @@ private:
     CfgHandle m_store;
     FileIdentity m_file;
     std::string m_runtimePath;
+    // Before the registries: the pictures of the image entries give their bytes back
+    // to it as they go.
+    DecodedBudget m_decodedBudget;
     // Controls before images: members die in reverse order, and the images go first.
     ControlTable m_controls;
     ImageTable m_images;

@@ -1,5 +1,10 @@
 #include "lum2wui/document/skin_reader.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
+
 #include "lum2wui/document/name_number.h"
 #include "lum2wui/document/skin_file.h"
 
@@ -41,6 +46,18 @@ void readControls(SkinDocument& document) {
     }
 }
 
+// True when a file at `path` could be written: its folder is there and may be written
+// to. The store writes on close, long after the host was told the skin exists.
+bool folderTakesFiles(const std::string& path) {
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    std::error_code error;
+    return std::filesystem::is_directory(folder, error) &&
+           ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
 } // namespace
 
 std::unique_ptr<SkinDocument> readSkinFile(const std::string& path) {
@@ -59,6 +76,9 @@ std::unique_ptr<SkinDocument> readSkinFile(const std::string& path) {
 }
 
 std::unique_ptr<SkinDocument> createSkinFile(const std::string& path, int toolVersion) {
+    if (!folderTakesFiles(path)) {
+        return nullptr;
+    }
     const CfgHandle store = cfgOpenFile(path.c_str(), "");
     if (store == 0) {
         return nullptr;

@@ -15,7 +15,8 @@ std::unique_ptr<SkinDocument> readSkinFile(const std::string& path);
 
 // Opens (or starts) the store at `path` and writes the identification block with
 // `toolVersion`; the document starts without images or controls whatever the file
-// holds. Null when the store cannot be opened.
+// holds. Null when the store cannot be opened, or when its folder is missing or may
+// not be written to, so the file could never be saved.
 std::unique_ptr<SkinDocument> createSkinFile(const std::string& path, int toolVersion);
 
 } // namespace lum2wui

@@ -2,61 +2,83 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include <QPainter>
 #include <QWidget>
 
-#include "lum2wui/drawing/control_picture.h"
 #include "lum2wui/drawing/control_placement.h"
 #include "lum2wui/drawing/piece_painter.h"
 #include "lum2wui/drawing/plain_layout.h"
 #include "lum2wui/drawing/split_layout.h"
 #include "lum2wui/drawing/window_watch.h"
+#include "lum2wui/picture/control_picture.h"
 #include "lum2wui/region/region_cutter.h"
 
 namespace lum2wui {
 namespace {
 
-// Null when there is no active painter or the picture is unusable: nothing is drawn.
-const QImage* drawable(QPainter* painter, const ControlPicture& picture) {
-    const bool canDraw = painter != nullptr && painter->isActive() && picture.usable();
-    return canDraw ? &picture.picture() : nullptr;
+// The decoded pixels that hold `area` of the picture, or null when nothing can be
+// drawn: no active painter, a picture that failed, or a part past the budget.
+const QImage* drawable(QPainter* painter, ControlPicture& picture, const QRect& area) {
+    const bool canDraw = painter != nullptr && painter->isActive() && picture.cover(area);
+    return canDraw ? &picture.pixels() : nullptr;
 }
 
-void paintImageControl(QWidget* window, QPainter* painter, const ControlPicture& picture,
+void paintSplit(QWidget* window, QPainter* painter, ControlPicture& picture,
+                const _struct_ctl& control, unsigned char mode) {
+    if (window == nullptr) {
+        return;
+    }
+    std::vector<PieceRun> runs = splitRuns(control, window->size(), mode);
+    QRect area;
+    for (const PieceRun& run : runs) {
+        area |= run.source;
+    }
+    const QImage* image = drawable(painter, picture, area);
+    if (image == nullptr) {
+        return;
+    }
+    SmoothDrawing settings(*painter);
+    for (PieceRun& run : runs) {
+        run.source.translate(-picture.origin());
+        drawRun(*painter, *image, run);
+    }
+}
+
+void paintImageControl(QWidget* window, QPainter* painter, ControlPicture& picture,
                        _struct_ctl& control, unsigned char mode, bool centre) {
-    const QImage* image = drawable(painter, picture);
     if (control.adjustSize != 0 && control.splitType != 0) {
-        if (image == nullptr || window == nullptr) {
-            return;
-        }
-        SmoothDrawing settings(*painter);
-        for (const PieceRun& run : splitRuns(control, window->size(), mode)) {
-            drawRun(*painter, *image, run);
-        }
+        paintSplit(window, painter, picture, control, mode);
         return;
     }
     sizeWindowOnFirstPaint(control, window);
+    const QRect cell = cellOf(control);
+    const QImage* image = drawable(painter, picture, cell);
     if (image == nullptr) {
         return;
     }
     const std::optional<QSize> client =
         window != nullptr ? std::optional<QSize>(window->size()) : std::nullopt;
-    const QRect cell(control.imgX, control.imgY, control.imgW, control.imgH);
     SmoothDrawing settings(*painter);
-    drawPiece(*painter, *image, cell, plainTarget(control, client, centre));
+    drawPiece(*painter, *image, cell.translated(-picture.origin()),
+              plainTarget(control, client, centre));
 }
 
-void paintButton(QWidget* window, QPainter* painter, const ControlPicture& picture,
+void paintButton(QWidget* window, QPainter* painter, ControlPicture& picture,
                  _struct_ctl& control) {
     placeButtonWindow(control, window);
-    const QImage* image = drawable(painter, picture);
     const std::optional<QRect> source = buttonStateSource(control, control.state);
-    if (image == nullptr || !source) {
+    if (!source) {
+        return;
+    }
+    const QImage* image = drawable(painter, picture, *source);
+    if (image == nullptr) {
         return;
     }
     SmoothDrawing settings(*painter);
-    drawPiece(*painter, *image, *source, QRect(QPoint(0, 0), source->size()));
+    drawPiece(*painter, *image, source->translated(-picture.origin()),
+              QRect(QPoint(0, 0), source->size()));
 }
 
 } // namespace
@@ -67,7 +89,7 @@ void paintControl(QWidget* window, QPainter* painter, SkinDocument& document, Co
     if ((window == nullptr && painter == nullptr) || (record.visible == 0 && !drawHidden)) {
         return;
     }
-    const ControlPicture* picture = controlPicture(document, record);
+    ControlPicture* picture = controlPicture(document, record, cellOf(record));
     if (picture == nullptr) {
         return;
     }
@@ -87,7 +109,7 @@ void setButtonStatus(SkinDocument& document, ControlEntry& control, int state) {
     _struct_ctl& record = *control.record;
     const int lastState = std::max(int(record.stateCount) - 1, 0);
     record.state = static_cast<std::uint8_t>(std::clamp(state, 0, lastState));
-    if (controlPicture(document, record) == nullptr) {
+    if (controlPicture(document, record, cellOf(record)) == nullptr) {
         return;
     }
     QWidget* window = recordedWindow(control);
@@ -99,13 +121,20 @@ void setButtonStatus(SkinDocument& document, ControlEntry& control, int state) {
 
 bool drawKeyedCell(QPainter& painter, SkinDocument& document, const _struct_ctl& control,
                    const QRectF& target, std::uint32_t colourKey) {
-    ControlPicture* picture = controlPicture(document, control);
-    if (picture == nullptr || !picture->usable()) {
+    const QRect cell = cellOf(control);
+    ControlPicture* picture = controlPicture(document, control, cell);
+    if (picture == nullptr || !picture->cover(cell)) {
         return false;
     }
-    const QRect cell(control.imgX, control.imgY, control.imgW, control.imgH);
+    if (target.isEmpty()) {
+        return true; // nothing to draw, and no keyed copy to pay for
+    }
+    const QImage& keyed = picture->keyed(colourKey);
+    if (keyed.isNull()) {
+        return false;
+    }
     SmoothDrawing settings(painter);
-    drawPiece(painter, picture->keyed(colourKey), cell, target);
+    drawPiece(painter, keyed, cell.translated(-picture->origin()), target);
     return true;
 }
 

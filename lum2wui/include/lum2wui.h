@@ -89,8 +89,9 @@ LUM2WUI_EXPORT void wuiUnInit();
 // Opens (or starts) the store at `path`, writes the identification block with
 // "toolver" = toolVersion and returns a new document with no images and no controls,
 // whatever the file held (its other sections stay in the file). Does not look for an
-// open document of the same file. 0 for a null or empty path or when the store
-// cannot be opened. The file is written when the document is closed.
+// open document of the same file. 0 for a null or empty path, when the store cannot
+// be opened, or when the file's folder is missing or may not be written to (the file
+// could never be saved). The file is written when the document is closed.
 LUM2WUI_EXPORT std::uint32_t wuiCreate(const char* path, int toolVersion);
 
 // The handle of the open document of the same file (another spelling of the path or
@@ -108,6 +109,12 @@ LUM2WUI_EXPORT void wuiClose(std::uint32_t handle);
 
 // Sets the folder pictures are found in; the host ends it with '/', since picture
 // names are appended directly. Pictures already loaded stay. Never stored in the file.
+// A picture name that could lead out of this folder (absolute, or climbing above it
+// with "..") is refused, and so is a file that is not a regular one (a FIFO, a
+// device); such pictures draw as a missing one does. The pictures of one document
+// may hold 256 MB decoded at once: only the parts its controls show are kept where
+// the format allows, and a picture that would pass the limit fails to load as a
+// missing one does. An uncompressed BMP file shorter than its header says is refused.
 LUM2WUI_EXPORT void wuiSetRuntimePath(std::uint32_t handle, std::string path);
 
 // ---- Controls --------------------------------------------------------------------
@@ -170,7 +177,8 @@ LUM2WUI_EXPORT void wuiSetControlSize(QWidget* window, std::uint32_t handle, uns
                                       int cx, int cy);
 
 // Cuts `window` to the shape of the control's picture and sets its rgnApplied, on
-// every call whatever needSetRgn and rgnApplied say. The picture file is read anew.
+// every call whatever needSetRgn and rgnApplied say, from the picture as decoded for
+// drawing (a file changed on disk shows once the document is opened again).
 // Magenta (0xFF00FF) pixels are left out of (window pixels, origin top left):
 // - an image control: its cell at its own size, imgW x imgH, also without the
 //   pixels beyond the picture's edges;

@@ -123,10 +123,16 @@ QRegion buildRegion(const RegionShape& shape, const QImage& picture) {
     return RegionSweep(shape, picture).region();
 }
 
-std::optional<QRegion> controlRegion(const _struct_ctl& control, const QImage& picture) {
-    const std::optional<RegionShape> shape = regionShapeOf(control);
+std::optional<QRegion> controlRegion(const _struct_ctl& control, const QImage& picture,
+                                     QPoint origin) {
+    std::optional<RegionShape> shape = regionShapeOf(control);
     if (!shape) {
         return std::nullopt;
+    }
+    // Pixels before the part's origin are never read: they lie outside the picture
+    // (negative, and cut as such) or were left out because no block reads them.
+    for (CutBlock& block : shape->blocks) {
+        block.source -= origin;
     }
     return buildRegion(*shape, picture);
 }

@@ -18,8 +18,11 @@ namespace lum2wui {
 // band. A null picture has no pixels: every block lies beyond it.
 QRegion buildRegion(const RegionShape& shape, const QImage& picture);
 
-// The window region of `control` cut from `picture` (see regionShapeOf); nothing
-// for a control type whose window has its region removed.
-std::optional<QRegion> controlRegion(const _struct_ctl& control, const QImage& picture);
+// The window region of `control` cut from `picture` (see regionShapeOf), which holds
+// the picture's pixels from `origin` on: a decoded part of a larger picture that
+// holds every pixel the shape reads inside the picture. Nothing for a control type
+// whose window has its region removed.
+std::optional<QRegion> controlRegion(const _struct_ctl& control, const QImage& picture,
+                                     QPoint origin = QPoint());
 
 } // namespace lum2wui

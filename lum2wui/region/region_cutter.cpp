@@ -6,7 +6,7 @@
 #include <QRegion>
 #include <QWidget>
 
-#include "lum2wui/picture/picture_file.h"
+#include "lum2wui/picture/control_picture.h"
 #include "lum2wui/region/region_builder.h"
 #include "platform/gui/window_region.h"
 
@@ -16,17 +16,16 @@ void cutControlRegion(QWidget* window, SkinDocument& document, _struct_ctl& cont
     if (window == nullptr) {
         return;
     }
-    const ImageEntry* entry = document.findImage(control.image);
-    if (entry == nullptr) {
+    const std::optional<RegionShape> shape = regionShapeOf(control);
+    const QRect area = shape ? readArea(*shape) : QRect();
+    // The picture kept for drawing: decoding the file again on every cut would let a
+    // host's repeated cuts of a large picture cost a full decoding each.
+    ControlPicture* picture = controlPicture(document, control, area);
+    if (picture == nullptr || !picture->cover(area)) {
         return;
     }
-    // Read from the file on every cut, not taken from the picture kept for drawing:
-    // the region follows the file as it is now, as on Windows builds of the host.
-    const QImage picture = readPictureFile(document.picturePath(*entry));
-    if (picture.isNull()) {
-        return;
-    }
-    if (const std::optional<QRegion> region = controlRegion(control, picture)) {
+    if (const std::optional<QRegion> region =
+            controlRegion(control, picture->pixels(), picture->origin())) {
         platform::setWindowRegion(*window, *region);
     } else {
         window->clearMask();

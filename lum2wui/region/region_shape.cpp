@@ -54,4 +54,12 @@ std::optional<RegionShape> regionShapeOf(const _struct_ctl& control) {
     return std::nullopt;
 }
 
+QRect readArea(const RegionShape& shape) {
+    QRect area;
+    for (const CutBlock& block : shape.blocks) {
+        area |= QRect(block.source, block.size);
+    }
+    return area;
+}
+
 } // namespace lum2wui

@@ -41,4 +41,7 @@ struct RegionShape {
 // - any other type: nothing, the window's region is to be removed.
 std::optional<RegionShape> regionShapeOf(const _struct_ctl& control);
 
+// The picture pixels the blocks of `shape` read, as one rectangle; empty when none.
+QRect readArea(const RegionShape& shape);
+
 } // namespace lum2wui

@@ -20,8 +20,8 @@ constexpr int kExitFailed = 1;
 constexpr int kExitPicturesMissing = 3;
 
 constexpr const char* kDescription =
-    "Shows every visible control of a skin file as lum2wui paints it: each in a window\n"
-    "of its own inside one window, at its control position (CTLX, CTLY).";
+    "Shows every visible control of a skin file as lum2wui paints it, in one window,\n"
+    "each at its control position (CTLX, CTLY).";
 
 constexpr const char* kFooter =
     "Pictures are read from --runtime DIR, else from the skin file's folder. A nine-part\n"

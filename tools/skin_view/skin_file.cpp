@@ -1,27 +1,33 @@
 #include "skin_file.h"
 
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "lum2wui/include/lum2wui.h"
+#include "platform/regular_file.h"
 
 namespace skin_view {
 namespace {
 
 // Why `path` cannot be read as a file; empty when it can. The library answers 0 for
 // a missing file and a file of another kind alike, and a designer needs to know which.
+// Nothing here may wait: a FIFO in the skin file's place would block a plain open.
 std::string readProblem(const std::string& path) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
-        return "'" + path + "' is a folder, not a skin file";
+    const platform::RegularFile file = platform::openRegularFile(path);
+    switch (file.status) {
+    case platform::RegularFileStatus::Opened:
+        return {};
+    case platform::RegularFileStatus::NotRegular: {
+        std::error_code error;
+        return std::filesystem::is_directory(path, error)
+                   ? "'" + path + "' is a folder, not a skin file"
+                   : "'" + path + "' is a FIFO, socket or device, not a skin file";
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return "cannot read '" + path + "': " + std::strerror(errno);
+    case platform::RegularFileStatus::Missing:
+    case platform::RegularFileStatus::Unreadable:
+        break;
     }
-    return {};
+    return "cannot read '" + path + "': " + std::strerror(file.error);
 }
 
 } // namespace

@@ -1,28 +1,54 @@
 #include "skin_window.h"
 
 #include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
 
-#include "control_view.h"
+#include "lum2wui/include/lum2wui.h"
 
 namespace skin_view {
 
-SkinWindow::SkinWindow(std::uint32_t handle, const SkinScene& scene, unsigned char state) {
+SkinWindow::SkinWindow(std::uint32_t handle, const SkinScene& scene, unsigned char state)
+    : m_handle(handle)
+    , m_state(state) {
+    m_controls.reserve(scene.controls.size());
     for (const ShownControl& control : scene.controls) {
-        auto* view = new ControlView(this, handle, control.id, state, control.placement.paintShift);
-        view->setGeometry(control.placement.geometry);
+        auto* window = new QWidget(&m_windows);
+        window->setGeometry(control.placement.geometry);
+        // A host's first paint: the library sizes, places and cuts the window now
+        // (a null painter draws nothing), so every later paint finds it settled.
+        wuiPaintControl(window, nullptr, handle, control.id, state, false, false);
+        m_controls.push_back({control.id, window, control.placement.paintShift});
     }
     setFixedSize(scene.size);
 }
 
 QImage SkinWindow::picture() {
     QImage image(size(), QImage::Format_ARGB32_Premultiplied);
-    // The first pass is a host's first paint: the library sizes windows and cuts their
-    // regions. The second shows the controls as they stay.
-    for (int pass = 0; pass < 2; ++pass) {
-        image.fill(Qt::transparent);
-        render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    }
+    image.fill(Qt::transparent);
+    render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
+}
+
+void SkinWindow::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    for (const Control& control : m_controls) {
+        const QRect geometry = control.window->geometry();
+        const QRegion mask = control.window->mask();
+        // What the control's window would show: its rectangle, cut to its region.
+        const QRegion shown =
+            (mask.isEmpty() ? QRegion(control.window->rect()) : mask) & control.window->rect();
+        if (shown.isEmpty() || !event->rect().intersects(geometry)) {
+            continue;
+        }
+        painter.save();
+        painter.translate(geometry.topLeft());
+        painter.setClipRegion(shown);
+        painter.translate(control.paintShift);
+        wuiPaintControl(control.window, &painter, m_handle, control.id, m_state, false, false);
+        painter.restore();
+    }
 }
 
 void SkinWindow::keyPressEvent(QKeyEvent* event) {

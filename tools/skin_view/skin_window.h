@@ -1,16 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <QImage>
+#include <QPoint>
 #include <QWidget>
 
 #include "skin_scene.h"
 
 namespace skin_view {
 
-// The top-level window holding one ControlView for each control of a scene, at its
-// placement. Escape closes it.
+// The top-level window showing every control of a scene at its placement. It paints
+// them all itself: a widget for each control would stack 30,000 siblings, whose
+// painting recurses once per sibling. Each control still has a window of its own for
+// the library to size, move and cut, as a host's control window is; those windows
+// are never shown. Escape closes the window.
 class SkinWindow : public QWidget {
 public:
     SkinWindow(std::uint32_t handle, const SkinScene& scene, unsigned char state);
@@ -20,7 +25,20 @@ public:
     QImage picture();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    struct Control {
+        unsigned int id;
+        QWidget* window;   // a child of m_windows, which deletes it
+        QPoint paintShift; // see ControlPlacement
+    };
+
+    std::uint32_t m_handle;
+    unsigned char m_state; // passed to every paint: a button's state, a nine-part mode
+    QWidget m_windows;     // holds the controls' windows; never shown, so never painted
+    std::vector<Control> m_controls;
 };
 
 } // namespace skin_view

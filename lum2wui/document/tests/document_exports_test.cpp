@@ -421,10 +421,28 @@ TEST_F(DocumentExports, CreatedDocumentIsFoundByItsPathBeforeItsFileExists) {
     EXPECT_EQ(wuiGetImageByID(reopened, 1), "one.png");
 }
 
+// A skin that could never be written gets no handle: its adds, edits and close would
+// silently write nothing.
 TEST_F(DocumentExports, CreateFailsWhereNoStoreCanBe) {
-    EXPECT_EQ(wuiCreate(m_scratch.path().c_str(), 1), 0u);
-    EXPECT_EQ(wuiCreate("", 1), 0u);
-    EXPECT_EQ(wuiCreate(nullptr, 1), 0u);
+    platform::testing::writeFile(path("file"), "x");
+    const std::string folder = m_scratch.path().string();
+    const struct {
+        const char* label;
+        const char* path;
+    } cases[] = {
+        {"a folder", folder.c_str()},
+        {"the empty path", ""},
+        {"no path", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(wuiCreate(c.path, 1), 0u);
+    }
+    for (const char* name : {"no/such/folder/new.skin", "file/new.skin"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(wuiCreate(path(name).c_str(), 1), 0u);
+        EXPECT_FALSE(std::filesystem::exists(path(name)));
+    }
 }
 
 // ---- Enumeration ---------------------------------------------------------------------

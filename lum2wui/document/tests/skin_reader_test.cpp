@@ -1,5 +1,9 @@
 #include "lum2wui/document/skin_reader.h"
 
+#include <iterator>
+#include <optional>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "lum2wui/testing/test_skin.h"
@@ -215,6 +219,41 @@ TEST_F(SkinReader, PicturePathJoinsRuntimePathAndNameWithForwardSlashes) {
     EXPECT_EQ(document->picturePath(*document->findImage(1)), "/skins/blue/pictures/one.png");
     document->setRuntimePath("/skins/blue");
     EXPECT_EQ(document->picturePath(*document->findImage(2)), "/skins/bluetwo.png");
+}
+
+// A skin names pictures below the runtime path only: a name that could reach a file
+// elsewhere is refused, whether it climbs out with ".." or starts from the root.
+TEST_F(SkinReader, PicturePathRefusesNamesThatLeadOutOfTheFolder) {
+    const struct {
+        const char* name;
+        std::optional<std::string> path;
+    } cases[] = {
+        {"one.png", "/skins/blue/one.png"},
+        {"./pictures/./one.png", "/skins/blue/pictures/one.png"},
+        {"pictures/../one.png", "/skins/blue/one.png"},
+        {"pictures\\..\\one.png", "/skins/blue/one.png"},
+        {"a..b.png", "/skins/blue/a..b.png"},
+        {"../one.png", std::nullopt},
+        {"../../../outside.png", std::nullopt},
+        {"pictures/../../one.png", std::nullopt},
+        {"..\\one.png", std::nullopt},
+        {"/etc/passwd", std::nullopt},
+        {"\\etc\\passwd", std::nullopt},
+    };
+    {
+        SkinFileWriter writer(skin());
+        writer.identification();
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            writer.image(int(i), cases[i].name);
+        }
+    }
+    const auto document = read();
+    ASSERT_NE(document, nullptr);
+    document->setRuntimePath("/skins/blue/");
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(document->picturePath(*document->findImage(unsigned(i))), cases[i].path);
+    }
 }
 
 TEST_F(SkinReader, CreatingKeepsOldContentInTheFileButNotInTheDocument) {

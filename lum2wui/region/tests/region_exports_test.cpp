@@ -146,18 +146,22 @@ TEST_F(RegionExports, ControlOfAnotherTypeHasItsWindowRegionRemoved) {
     EXPECT_EQ(record(5).rgnApplied, 1);
 }
 
-TEST_F(RegionExports, EveryCallCutsAgainFromThePictureFileAsItIsNow) {
+// A host's call cuts again, whatever rgnApplied says, from the picture kept for
+// drawing: a large picture is not decoded again for every cut.
+TEST_F(RegionExports, EveryCallCutsAgainFromThePictureKeptForDrawing) {
     wuiSetControlRgn(&m_window, m_handle, 1);
     ASSERT_TRUE(samePixels(m_window.mask(), QRegion(0, 0, 30, 20) - QRegion(2, 3, 4, 4)));
 
-    // The file changes; painting would not cut again (region applied, none asked
-    // for), but the host's call does, and its region replaces the first.
+    // The file changes, and the control now shows cell 2 (its magenta square at
+    // (10, 5) of the cell); painting would not cut again (region applied, none asked
+    // for), but the host's call does, from the picture as first decoded.
     QImage changed = cellPicture(4, 2, QSize(30, 20));
     paintMagenta(changed, QRect(10, 10, 5, 5));
     writePng(changed, m_scratch.path() / "pics" / "cells.png");
     record(1).needSetRgn = 0;
+    record(1).imgX = 60;
     wuiSetControlRgn(&m_window, m_handle, 1);
-    EXPECT_TRUE(samePixels(m_window.mask(), QRegion(0, 0, 30, 20) - QRegion(10, 10, 5, 5)));
+    EXPECT_TRUE(samePixels(m_window.mask(), QRegion(0, 0, 30, 20) - QRegion(10, 5, 5, 5)));
     EXPECT_EQ(record(1).rgnApplied, 1);
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <QImage>
 #include <QPoint>
 
@@ -314,6 +316,33 @@ TEST_F(SkinViewTest, NamesEveryControlWhosePictureCannotBeRead) {
     EXPECT_EQ(picture.pixel(10, 2), cellColour(0, 0));
 }
 
+// A skin of 30,000 controls, each a 16-pixel cell, in rows of 200: the window holds
+// them all, and every control shows its cell at its place.
+TEST_F(SkinViewTest, DrawsThirtyThousandControls) {
+    constexpr int kControls = 30000;
+    constexpr int kColumns = 200;
+    {
+        SkinFileWriter skin(m_skin);
+        skin.identification().image(1, "pics/cells.png");
+        for (int id = 0; id < kControls; ++id) {
+            skin.control(id, {{"IMG", 1},
+                              {"IMGX", id % 4 * kCell},
+                              {"IMGY", id / 4 % 3 * kCell},
+                              {"IMGW", kCell},
+                              {"IMGH", kCell},
+                              {"CTLX", id % kColumns * kCell},
+                              {"CTLY", id / kColumns * kCell}});
+        }
+    }
+    const QImage picture = drawn({});
+    ASSERT_EQ(picture.size(), QSize(kColumns * kCell, kControls / kColumns * kCell));
+    for (const int id : {0, 1, 2, 7, 199, 200, 4321, 15000, 29998, kControls - 1}) {
+        SCOPED_TRACE(id);
+        const QPoint at(id % kColumns * kCell + 3, id / kColumns * kCell + 5);
+        EXPECT_EQ(picture.pixel(at), cellColour(id % 4, id / 4 % 3));
+    }
+}
+
 struct RefusalCase {
     const char* name;
     std::vector<std::string> args; // "SKIN" and "PNG" stand for the fixture's paths
@@ -342,6 +371,8 @@ protected:
             .identification()
             .image(1, "skin/pics/cells.png")
             .control(1, {{"IMG", 1}, {"IMGW", 8}, {"IMGH", 8}, {"CTLX", 16380}});
+        ASSERT_EQ(::mkfifo((m_scratch.path() / "fifo.lcf").c_str(), 0600), 0);
+        fs::create_symlink("/dev/zero", m_scratch.path() / "zero.lcf");
         // 8000 x 8000 pixels take 256 MB, twice Qt's default limit.
         SkinFileWriter(m_scratch.path() / "large.lcf")
             .identification()
@@ -381,6 +412,15 @@ INSTANTIATE_TEST_SUITE_P(
                     {"skin", "--png", "PNG"},
                     1,
                     "skin-view: 'skin' is a folder, not a skin file"},
+        // Neither may keep skin-view waiting: a FIFO for a writer, a device for its end.
+        RefusalCase{"Fifo",
+                    {"fifo.lcf", "--png", "PNG"},
+                    1,
+                    "skin-view: 'fifo.lcf' is a FIFO, socket or device, not a skin file"},
+        RefusalCase{"EndlessDevice",
+                    {"zero.lcf", "--png", "PNG"},
+                    1,
+                    "skin-view: 'zero.lcf' is a FIFO, socket or device, not a skin file"},
         RefusalCase{"FlagInOtherCase",
                     {"other.lcf", "--png", "PNG"},
                     1,
