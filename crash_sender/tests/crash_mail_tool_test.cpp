@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "crash_sender/mail/base64.h"
 #include "python_server.h"
 #include "smtp_dialogue.h"
 
@@ -140,6 +141,9 @@ protected:
     fs::path m_report;
 };
 
+// The description as the text part carries it: Base64 of its one line.
+const std::string kDescriptionOnTheWire = crash_mail::Base64Encode("它崩溃了\r\n", 14);
+
 TEST_F(CrashMailToolTest, SendsPrintsEveryLineAndDeletesWhenAsked) {
     const auto server = serve(conformingScript());
     ToolRun run({"--description", "它崩溃了", "--port", std::to_string(server->port()),
@@ -152,7 +156,8 @@ TEST_F(CrashMailToolTest, SendsPrintsEveryLineAndDeletesWhenAsked) {
               (std::vector<std::string>{"发送数据错误: 0。", "发送成功。", "[status_success]"}));
     EXPECT_FALSE(fs::exists(m_report.parent_path()));
     server->waitExit(std::chrono::seconds(3));
-    EXPECT_NE(readFile(m_folder.path() / "transcript.bin").find("它崩溃了\r\n"), std::string::npos);
+    EXPECT_NE(readFile(m_folder.path() / "transcript.bin").find(kDescriptionOnTheWire),
+              std::string::npos);
 }
 
 TEST_F(CrashMailToolTest, FailureExitsOneAndKeepsTheReport) {
@@ -188,7 +193,7 @@ TEST_F(CrashMailToolTest, OptionsMayFollowTheFields) {
     server->waitExit(std::chrono::seconds(3));
     const std::string transcript = readFile(m_folder.path() / "transcript.bin");
     EXPECT_NE(transcript.find("\r\ncGFzcw==\r\n"), std::string::npos) << "password not 'pass'";
-    EXPECT_NE(transcript.find("它崩溃了\r\n"), std::string::npos);
+    EXPECT_NE(transcript.find(kDescriptionOnTheWire), std::string::npos);
 }
 
 TEST_F(CrashMailToolTest, DoubleDashEndsTheOptions) {

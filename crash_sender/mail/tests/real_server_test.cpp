@@ -5,6 +5,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,37 @@ TEST_F(RealServerTest, QuotesInTheFileNameStayInTheName) {
         EXPECT_EQ(message.at("attachments"), "1");
         EXPECT_EQ(message.at("attachment_matches"), "yes");
     }
+}
+
+// A server of its own for one test, storing into `folder`, with `options` of
+// aiosmtpd_server.py.
+std::unique_ptr<PythonServer> ownServer(const std::filesystem::path& folder,
+                                        std::vector<std::string> options) {
+    options.insert(options.begin(), folder.string());
+    auto server =
+        std::make_unique<PythonServer>("aiosmtpd_server.py", options, folder / "server.log");
+    EXPECT_NE(server->port(), 0) << "aiosmtpd did not start";
+    return server;
+}
+
+// The fault: the text part went out as undeclared 8-bit bytes, and a server that
+// refuses those (a strict relay) refused every Chinese description.
+TEST_F(RealServerTest, StrictServerTakesAChineseDescriptionThatReadsAsTyped) {
+    ScratchDirectory folder;
+    const auto strict = ownServer(folder.path(), {"--strict-8bit"});
+    const auto report = smallReport();
+    MailJob mailJob = job(report);
+    mailJob.port = strict->port();
+    mailJob.body = "进入房间后程序崩溃。\n重现步骤：点击“开始”\n.\n€ 👾";
+    const SendRun run = sendJob(mailJob);
+    EXPECT_EQ(run.result, kMailSent) << ::testing::PrintToString(run.lines);
+    const auto message = readMessage(folder.path() / "message-1.eml", report);
+    ASSERT_FALSE(message.empty());
+    EXPECT_EQ(message.at("text_charset"), "utf-8");
+    EXPECT_EQ(message.at("text_hex"),
+              hex("进入房间后程序崩溃。\r\n重现步骤：点击“开始”\r\n*\r\n€ 👾\r\n"));
+    EXPECT_EQ(message.at("attachment_matches"), "yes");
+    EXPECT_EQ(message.at("defects"), "0");
 }
 
 TEST_F(RealServerTest, WrongPasswordIsRefusedWithTheServersReply) {

@@ -3,6 +3,7 @@
 // whole replies, time-outs, cancellation while blocked), and what goes on the wire.
 #include "crash_sender/mail/smtp_send_mail.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -251,13 +252,17 @@ std::string dataOf(const std::string& transcript) {
     return transcript.substr(start, transcript.find("\r\n.\r\n", start) - start);
 }
 
-TEST_F(SmtpSendMailTest, MessageKeepsSmtpLinesShortAndDotsTransparent) {
+// The fault: the Chinese text went out as undeclared 8-bit bytes, which a strict
+// server refuses. Every octet of the message is now 7-bit, every line short, and
+// the text reads back as typed.
+TEST_F(SmtpSendMailTest, MessageIsSevenBitInShortLines) {
     MailJob mailJob = job();
-    mailJob.body = ".hidden\n.\n..two";
+    mailJob.body = "进入房间后崩溃\n.hidden\n.\n..two";
     const SendRun run = send(conformingScript(), mailJob);
     ASSERT_EQ(run.result, kMailSent);
     const std::string data = dataOf(run.transcript);
-    EXPECT_NE(data.find("\r\n\r\n..hidden\r\n*\r\n...two\r\n"), std::string::npos) << data;
+    EXPECT_TRUE(std::all_of(data.begin(), data.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
     std::size_t longest = 0;
     for (std::size_t start = 0; start < data.size();) {
         const auto end = std::min(data.find("\r\n", start), data.size());
@@ -265,6 +270,13 @@ TEST_F(SmtpSendMailTest, MessageKeepsSmtpLinesShortAndDotsTransparent) {
         start = end + 2;
     }
     EXPECT_EQ(longest, 76U); // the Base64 lines; the 5000-byte file needs many
+    const std::string textHead = "Content-Type: text/plain; charset=UTF-8\r\n"
+                                 "Content-Transfer-Encoding: base64\r\n\r\n";
+    const auto textStart = data.find(textHead) + textHead.size();
+    ASSERT_NE(data.find(textHead), std::string::npos) << data.substr(0, 800);
+    const auto textEnd = data.find("\r\n\r\n--KkK170891tpbkKk__FV_KKKkkkjjwq", textStart);
+    EXPECT_EQ(base64Decode(data.substr(textStart, textEnd - textStart)),
+              "进入房间后崩溃\r\n.hidden\r\n*\r\n..two\r\n");
     const auto payloadStart = data.find("\r\n\r\n", data.find("filename=")) + 4;
     const auto payloadEnd = data.find("\r\n--KkK170891tpbkKk__FV_KKKkkkjjwq--", payloadStart);
     EXPECT_EQ(base64Decode(data.substr(payloadStart, payloadEnd - payloadStart)), m_reportBytes);
