@@ -1,5 +1,5 @@
-// The mail as a real SMTP server (aiosmtpd, AUTH LOGIN required) receives it and as
-// a mail reader (Python's email package) reads it.
+// The mail as a real SMTP server (aiosmtpd, a login required) receives it and as a
+// mail reader (Python's email package) reads it.
 #include <ctime>
 #include <map>
 #include <memory>
@@ -219,6 +219,23 @@ TEST_F(RealServerTest, StrictServerTakesAChineseDescriptionThatReadsAsTyped) {
               hex("进入房间后程序崩溃。\r\n重现步骤：点击“开始”\r\n*\r\n€ 👾\r\n"));
     EXPECT_EQ(message.at("attachment_matches"), "yes");
     EXPECT_EQ(message.at("defects"), "0");
+}
+
+// A message over the server's announced limit is not uploaded at all.
+TEST_F(RealServerTest, MessageOverTheServersSizeLimitIsRefusedBeforeUploading) {
+    ScratchDirectory folder;
+    const auto limited = ownServer(folder.path(), {"--size-limit", "4000"});
+    const auto report = m_folder.path() / "report.dmp";
+    writeFile(report, binaryBytes(3000, 4));
+    MailJob mailJob = job(report);
+    mailJob.port = limited->port();
+    const SendRun run = sendJob(mailJob);
+    EXPECT_EQ(run.result, kMailFailed);
+    ASSERT_GE(run.lines.size(), 3U);
+    const std::string& refusal = run.lines[run.lines.size() - 3];
+    EXPECT_TRUE(refusal.starts_with("邮件大小 ")) << refusal;
+    EXPECT_TRUE(refusal.ends_with(" 字节，超过服务器允许的 4000 字节，邮件未发送。")) << refusal;
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "message-1.eml"));
 }
 
 TEST_F(RealServerTest, WrongPasswordIsRefusedWithTheServersReply) {
