@@ -141,9 +141,15 @@ private:
         return false;
     }
 
+    // Only inside TLS, unless the job allows the login in clear: without TLS nothing
+    // shows that the server's reply was not changed on its way, STARTTLS taken out.
     // LOGIN first, as servers have always been asked; PLAIN where LOGIN is not
     // offered.
     bool logIn(const MailJob& job) {
+        if (!m_connection.tlsActive() && !job.allowPlaintextLogin) {
+            post(kPlaintextLoginRefused, 0);
+            return false;
+        }
         post(kAuthenticating, 1);
         if (m_offered.authPlain && !m_offered.authLogin) {
             // RFC 4616: no authorisation identity, the user name, the password.

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "message_reader.h"
+#include "platform/testing/scoped_environment.h"
 #include "platform/testing/test_files.h"
 #include "platform/testing/wait_until.h"
 #include "platform/testing/x_session.h"
@@ -157,6 +158,10 @@ protected:
     }
 
     platform::testing::ScratchDirectory m_scratch;
+    // This aiosmtpd speaks no TLS: the sender may log in in clear only because the
+    // user's environment says so, by the name the README gives.
+    const platform::testing::ScopedEnvironment m_plaintextLogin{"LOBBY_CRASH_ALLOW_PLAINTEXT_LOGIN",
+                                                                "1"};
     fs::path m_report = folder("report") / "lobby-crash-0731.dmp";
     PythonServer m_server{
         "aiosmtpd_server.py", {folder("mail").string()}, folder("mail") / "server.log"};

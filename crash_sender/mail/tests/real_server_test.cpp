@@ -41,6 +41,8 @@ protected:
         job.port = s_server->port();
         job.user = "user";
         job.password = "pass";
+        // This server speaks no TLS; the login in clear is allowed explicitly.
+        job.allowPlaintextLogin = true;
         job.attachments = {attachment.string()};
         job.replyTimeout = std::chrono::seconds(10);
         return job;

@@ -35,6 +35,10 @@ protected:
         job.server = "127.0.0.1";
         job.user = "user";
         job.password = "pass";
+        // The scripted server speaks no TLS: these tests of the dialogue's steps log
+        // in through the user's explicit permission. Without it the login is refused
+        // (login_protection_test.cpp).
+        job.allowPlaintextLogin = true;
         job.attachments = {m_report.string()};
         job.connectTimeout = std::chrono::seconds(2);
         job.replyTimeout = std::chrono::seconds(1);
