@@ -83,8 +83,7 @@ int main(int argc, char** argv) {
     tool_cli::addNumber(app, "--port", options.port, 1, 65535,
                         "the port when the server field names none (default: 25)", "a TCP port");
     app.add_flag("--allow-plaintext-login", options.allowPlaintextLogin,
-                 "send the user name and password even over a connection without TLS, where "
-                 "anyone on the path can read them");
+                 "send the login in clear where the server offers no TLS");
     app.add_option("FIELDS", options.fields, "'from#to#report#delete#server#user#password'")
         ->required();
     if (const int code = tool_cli::parseOrAnswer(app, argc, argv); code >= 0) {

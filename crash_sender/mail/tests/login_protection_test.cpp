@@ -42,17 +42,11 @@ class LoginProtectionTest : public ::testing::Test {
 protected:
     // The test CA is the only one trusted.
     static void SetUpTestSuite() {
-        s_certificates = std::make_unique<ScratchDirectory>();
-        const auto& folder = s_certificates->path();
-        const KeyPair ca = selfSigned(folder, "test-ca");
-        s_server = signedBy(ca, folder, "server", "IP:127.0.0.1");
-        ::setenv("SSL_CERT_FILE", ca.certificate.c_str(), 1);
+        s_authority = std::make_unique<TrustedTestAuthority>();
+        s_server = s_authority->issue("server", "IP:127.0.0.1");
     }
 
-    static void TearDownTestSuite() {
-        ::unsetenv("SSL_CERT_FILE");
-        s_certificates.reset();
-    }
+    static void TearDownTestSuite() { s_authority.reset(); }
 
     void SetUp() override {
         m_report = m_folder.path() / "report.dmp";
@@ -93,13 +87,13 @@ protected:
         return "127.0.0.1:" + std::to_string(server.port());
     }
 
-    static std::unique_ptr<ScratchDirectory> s_certificates;
+    static std::unique_ptr<TrustedTestAuthority> s_authority;
     static KeyPair s_server;
     ScratchDirectory m_folder;
     std::filesystem::path m_report;
 };
 
-std::unique_ptr<ScratchDirectory> LoginProtectionTest::s_certificates;
+std::unique_ptr<TrustedTestAuthority> LoginProtectionTest::s_authority;
 KeyPair LoginProtectionTest::s_server;
 
 struct PlainServerCase {

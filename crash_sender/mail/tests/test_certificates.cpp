@@ -42,4 +42,13 @@ KeyPair signedBy(const KeyPair& ca, const std::filesystem::path& folder, const s
     return pair;
 }
 
+TrustedTestAuthority::TrustedTestAuthority()
+    : m_authority(selfSigned(m_folder.path(), "test-ca"))
+    , m_trusted("SSL_CERT_FILE", m_authority.certificate.string()) {}
+
+KeyPair TrustedTestAuthority::issue(const std::string& name,
+                                    const std::string& subjectAltName) const {
+    return signedBy(m_authority, m_folder.path(), name, subjectAltName);
+}
+
 } // namespace crash_mail::testing

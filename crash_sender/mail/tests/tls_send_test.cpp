@@ -28,19 +28,13 @@ class TlsSendTest : public ::testing::Test {
 protected:
     // The certificates are made once; the test CA is the only one trusted.
     static void SetUpTestSuite() {
-        s_certificates = std::make_unique<ScratchDirectory>();
-        const auto& folder = s_certificates->path();
-        const KeyPair ca = selfSigned(folder, "test-ca");
-        s_trusted = signedBy(ca, folder, "trusted", "IP:127.0.0.1");
-        s_otherName = signedBy(ca, folder, "other-name", "DNS:other.example,IP:127.0.0.2");
-        s_untrusted = selfSigned(folder, "untrusted");
-        ::setenv("SSL_CERT_FILE", ca.certificate.c_str(), 1);
+        s_authority = std::make_unique<TrustedTestAuthority>();
+        s_trusted = s_authority->issue("trusted", "IP:127.0.0.1");
+        s_otherName = s_authority->issue("other-name", "DNS:other.example,IP:127.0.0.2");
+        s_untrusted = selfSigned(s_authority->folder(), "untrusted");
     }
 
-    static void TearDownTestSuite() {
-        ::unsetenv("SSL_CERT_FILE");
-        s_certificates.reset();
-    }
+    static void TearDownTestSuite() { s_authority.reset(); }
 
     // aiosmtpd with `mode` ("starttls" or "implicit") and the server key pair `pair`.
     std::unique_ptr<PythonServer> startServer(const std::string& mode, const KeyPair& pair) {
@@ -99,7 +93,7 @@ protected:
             << message.at("message_id");
     }
 
-    static std::unique_ptr<ScratchDirectory> s_certificates;
+    static std::unique_ptr<TrustedTestAuthority> s_authority;
     static KeyPair s_trusted;
     static KeyPair s_otherName;
     static KeyPair s_untrusted;
@@ -107,7 +101,7 @@ protected:
     std::filesystem::path m_report;
 };
 
-std::unique_ptr<ScratchDirectory> TlsSendTest::s_certificates;
+std::unique_ptr<TrustedTestAuthority> TlsSendTest::s_authority;
 KeyPair TlsSendTest::s_trusted;
 KeyPair TlsSendTest::s_otherName;
 KeyPair TlsSendTest::s_untrusted;
