@@ -54,8 +54,9 @@ SCRIPT
   dialogue
 } >"$work/tls.txt"
 
-# mail NAME: mails the report to a sink playing $work/NAME.txt; sets peak_kib and
-# seconds and fails when the mail was not sent or the peak is over the limit.
+# mail NAME [OPTION]: mails the report to a sink playing $work/NAME.txt; sets
+# peak_kib and seconds and fails when the mail was not sent or the peak is over the
+# limit.
 mail() {
   bench_background /usr/bin/python3 "$root/crash_sender/mail/tests/scripted_smtp_server.py" \
     "$work/$1.txt" /dev/null >"$work/$1.port"
@@ -66,7 +67,7 @@ mail() {
   local port
   port=$(head -n1 "$work/$1.port")
   SSL_CERT_FILE=$work/ca.pem /usr/bin/time -f "%M %e" -o "$work/$1.usage" "$bin/crash-mail" \
-    "crash@example.com#dev@example.com#$work/report.dmp#0#127.0.0.1:$port#user#pass" \
+    ${2:+"$2"} "crash@example.com#dev@example.com#$work/report.dmp#0#127.0.0.1:$port#user#pass" \
     >"$work/$1.lines" || {
     echo "FAIL: $1 mail not sent:" >&2
     tail -n5 "$work/$1.lines" >&2
@@ -79,7 +80,8 @@ mail() {
   fi
 }
 
-mail plain
+# The plain-text sink has no TLS: its login in clear is allowed explicitly.
+mail plain --allow-plaintext-login
 plain_seconds=$seconds plain_kib=$peak_kib
 mail tls
 echo "crash-mail mailed 200 MB: plain text ${plain_seconds} s, peak RSS ${plain_kib} KiB;" \

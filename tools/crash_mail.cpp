@@ -28,6 +28,10 @@ constexpr const char* kFooter =
     "may stand before or after it; '--' ends the options.\n"
     "STARTTLS is used when the server offers it, TLS from the start on port 465, and\n"
     "the server's certificate must pass the system's authorities (SSL_CERT_FILE).\n"
+    "The login (AUTH PLAIN or LOGIN) goes only inside TLS: a server that offers no\n"
+    "STARTTLS fails the send before it, unless --allow-plaintext-login is given.\n"
+    "LumCrashSender takes LOBBY_CRASH_ALLOW_PLAINTEXT_LOGIN=1 in its environment for\n"
+    "the same. A message larger than the server's announced SIZE is not sent.\n"
     "It writes no file. With a delete flag above 0 it deletes the report file, and\n"
     "then its folder when that is empty, after a successful send.\n"
     "Exit status: 0 sent, 1 not sent, 2 wrong command line. Ctrl-C cancels.\n";
@@ -36,6 +40,7 @@ constexpr const char* kFooter =
 struct Options {
     std::string description;
     long port = crash_mail::kSmtpPort;
+    bool allowPlaintextLogin = false;
     std::string fields;
 };
 
@@ -77,6 +82,8 @@ int main(int argc, char** argv) {
         ->type_name("TEXT");
     tool_cli::addNumber(app, "--port", options.port, 1, 65535,
                         "the port when the server field names none (default: 25)", "a TCP port");
+    app.add_flag("--allow-plaintext-login", options.allowPlaintextLogin,
+                 "send the login in clear where the server offers no TLS");
     app.add_option("FIELDS", options.fields, "'from#to#report#delete#server#user#password'")
         ->required();
     if (const int code = tool_cli::parseOrAnswer(app, argc, argv); code >= 0) {
@@ -91,6 +98,7 @@ int main(int argc, char** argv) {
     auto job = std::make_shared<crash_mail::MailJob>(
         crash_sender::FillMailJob(inputs, options.description));
     job->port = static_cast<std::uint16_t>(options.port);
+    job->allowPlaintextLogin = options.allowPlaintextLogin;
 
     const auto status = std::make_shared<crash_mail::SendStatus>();
     // Ctrl-C cancels as the progress dialog's cancel button does. The callbacks run

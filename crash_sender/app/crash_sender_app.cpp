@@ -10,6 +10,10 @@
 
 namespace crash_sender_app {
 
+bool plaintextLoginAllowed(const char* value) {
+    return value != nullptr && std::string_view(value) == "1";
+}
+
 std::string badCommandLineMessage(std::size_t fieldCount) {
     return "LumCrashSender: the command line must be seven fields joined by '#' "
            "(from#to#report file#delete flag#server#user#password), not " +
@@ -27,9 +31,10 @@ std::optional<crash_sender::ReportInputs> acceptStartCommandLine(std::string_vie
 }
 
 CLumCrashSenderApp::CLumCrashSenderApp(crash_sender::ReportInputs inputs,
-                                       std::function<void()> quit)
+                                       std::function<void()> quit, bool allowPlaintextLogin)
     : m_inputs(std::move(inputs))
-    , m_quit(std::move(quit)) {}
+    , m_quit(std::move(quit))
+    , m_allowPlaintextLogin(allowPlaintextLogin) {}
 
 CLumCrashSenderApp::~CLumCrashSenderApp() = default;
 
@@ -47,6 +52,7 @@ void CLumCrashSenderApp::InitInstance() {
 void CLumCrashSenderApp::startSending() {
     crash_mail::MailJob job =
         crash_sender::FillMailJob(m_inputs, m_reportDialog->description().toStdString());
+    job.allowPlaintextLogin = m_allowPlaintextLogin;
     crash_sender::ProgressDialogPorts ports;
     // The end of a send closes the report dialog, as every end of the program
     // does, and it quits; the report is the send's to delete or keep.

@@ -18,6 +18,15 @@ class CLumCrashSenderDlg;
 
 namespace crash_sender_app {
 
+// The environment variable through which the user lets LumCrashSender send the
+// login over a connection without TLS. The permission cannot come from the command
+// line: the crashed program writes that.
+constexpr const char* kPlaintextLoginVariable = "LOBBY_CRASH_ALLOW_PLAINTEXT_LOGIN";
+
+// Whether `value`, the variable's value (null when it is not set), gives the
+// permission: "1" does, anything else does not.
+bool plaintextLoginAllowed(const char* value);
+
 // The line written to the error stream when the command line does not hold
 // exactly seven fields; `fieldCount` is how many it held.
 std::string badCommandLineMessage(std::size_t fieldCount);
@@ -38,8 +47,10 @@ std::optional<crash_sender::ReportInputs> acceptStartCommandLine(std::string_vie
 // sending hides the report dialog, and the progress dialog hides itself too.
 class CLumCrashSenderApp {
 public:
-    // `inputs` as acceptStartCommandLine gave them; `quit` ends the event loop.
-    CLumCrashSenderApp(crash_sender::ReportInputs inputs, std::function<void()> quit);
+    // `inputs` as acceptStartCommandLine gave them; `quit` ends the event loop;
+    // `allowPlaintextLogin` as plaintextLoginAllowed read the environment.
+    CLumCrashSenderApp(crash_sender::ReportInputs inputs, std::function<void()> quit,
+                       bool allowPlaintextLogin);
     ~CLumCrashSenderApp();
     CLumCrashSenderApp(const CLumCrashSenderApp&) = delete;
     CLumCrashSenderApp& operator=(const CLumCrashSenderApp&) = delete;
@@ -58,6 +69,7 @@ private:
 
     crash_sender::ReportInputs m_inputs;
     std::function<void()> m_quit;
+    const bool m_allowPlaintextLogin;
     std::unique_ptr<crash_sender_ui::CLumCrashSenderDlg> m_reportDialog;
     // Goes before the report dialog, whose close it may call while it ends.
     std::unique_ptr<crash_sender::LumCrashMailSender> m_progressDialog;

@@ -1,5 +1,6 @@
 // LumCrashSender: started after a crash with one argument of seven '#'-separated
 // fields; asks the user to describe what happened and mails the crash report.
+#include <cstdlib>
 #include <iostream>
 #include <span>
 #include <string>
@@ -24,7 +25,10 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const auto translations = platform::installQtTranslations();
-    crash_sender_app::CLumCrashSenderApp app(std::move(*inputs), [] { QCoreApplication::quit(); });
+    crash_sender_app::CLumCrashSenderApp app(
+        std::move(*inputs), [] { QCoreApplication::quit(); },
+        crash_sender_app::plaintextLoginAllowed(
+            std::getenv(crash_sender_app::kPlaintextLoginVariable)));
     app.InitInstance();
     return QApplication::exec();
 }

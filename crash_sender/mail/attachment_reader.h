@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,5 +28,13 @@ using Base64Sink = std::function<bool(std::string_view piece)>;
 // it was opened are encoded. A read error after some pieces were taken still gives
 // Unreadable.
 FileReadResult ReadFileBase64(const std::string& path, const Base64Sink& out);
+
+// How many characters ReadFileBase64 hands out for a file of `fileSize` bytes, line
+// ends included.
+constexpr std::uint64_t base64TextSize(std::uint64_t fileSize) {
+    const std::uint64_t characters = (fileSize + 2) / 3 * 4;
+    const std::uint64_t lines = (characters + kBase64LineChars - 1) / kBase64LineChars;
+    return lines == 0 ? 0 : characters + 2 * (lines - 1);
+}
 
 } // namespace crash_mail

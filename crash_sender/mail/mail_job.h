@@ -31,8 +31,13 @@ struct MailJob {
     // Host name, IPv4 address or bracketed IPv6 address, optionally followed by
     // ":PORT" (see parseServerAddress).
     std::string server;
-    std::string user; // AUTH LOGIN user name; empty: no authentication
+    std::string user; // AUTH user name; empty: no authentication
     std::string password;
+    // Whether the login may be sent over a connection without TLS. Off, a server that
+    // does not offer STARTTLS fails the send before AUTH: someone on the path can
+    // delete the offer from the server's reply and read the password. Only the user
+    // turns it on, explicitly (crash-mail's option, LumCrashSender's environment).
+    bool allowPlaintextLogin = false;
     // Full paths of the files to attach, in plain byte order, without duplicates.
     std::set<std::string> attachments;
 

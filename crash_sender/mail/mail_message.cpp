@@ -13,8 +13,6 @@ namespace crash_mail {
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
-// RFC 5321 4.5.3.1.6: 1000 octets per line including CR LF.
-constexpr std::size_t kMaxLineOctets = 998;
 
 std::string boundaryLine(std::string_view boundary) {
     return "--" + std::string(boundary) + "\r\n";
@@ -110,26 +108,10 @@ std::string headerUnit(const MailJob& job, std::string_view boundary) {
 }
 
 std::string textPartUnit(std::string_view preparedBody, std::string_view boundary) {
-    bool fitsSmtpLines = true;
-    forEachLine(preparedBody, [&](std::string_view line) {
-        const std::size_t sent = line.size() + (line.starts_with('.') ? 1 : 0);
-        fitsSmtpLines = fitsSmtpLines && sent <= kMaxLineOctets;
-    });
-    std::string unit = boundaryLine(boundary) + "Content-Type: text/plain; charset=UTF-8\r\n";
-    if (!fitsSmtpLines) {
-        unit += "Content-Transfer-Encoding: base64\r\n\r\n";
-        unit += base64Lines(std::string(preparedBody) + "\r\n");
-        return unit;
-    }
-    unit += kCrLf;
-    forEachLine(preparedBody, [&](std::string_view line) {
-        if (line.starts_with('.')) {
-            unit += '.';
-        }
-        unit += line;
-        unit += kCrLf;
-    });
-    return unit;
+    return boundaryLine(boundary) +
+           "Content-Type: text/plain; charset=UTF-8\r\n"
+           "Content-Transfer-Encoding: base64\r\n\r\n" +
+           base64Lines(std::string(preparedBody) + "\r\n");
 }
 
 std::string attachmentHeaderUnit(std::string_view path, std::string_view boundary) {

@@ -18,9 +18,9 @@ constexpr std::string_view kMimeBoundary = "KkK170891tpbkKk__FV_KKKkkkjjwq";
 std::string mimeBoundary(std::string_view preparedBody);
 
 // The description as the text part carries it: every line break (CR LF, a lone CR
-// or a lone LF) CR LF, as RFC 5321 2.3.8 requires, so that no "\r.\r\n" can end
-// the data early at a lenient server; every line that is exactly "." turned into
-// "*"; converted with AnsiToUtf8.
+// or a lone LF) CR LF, the canonical form of text (RFC 2046 4.1.1), so that every
+// reader shows the same lines; every line that is exactly "." turned into "*", as
+// reports have always come; converted with AnsiToUtf8.
 std::string prepareBody(std::string_view body);
 
 // From, To, Subject (encoded when it is not plain ASCII), Date (now), a new
@@ -28,9 +28,10 @@ std::string prepareBody(std::string_view body);
 // more.
 std::string headerUnit(const MailJob& job, std::string_view boundary);
 
-// The UTF-8 text part. Sent as it is, with the leading dot of every line doubled
-// (RFC 5321 4.5.2) so that the receiver gets the text as typed; when a line is too
-// long for SMTP (over 998 octets) the part is Base64-encoded instead.
+// The UTF-8 text part, Base64-encoded in lines of 76 characters and declared so.
+// Every octet of it is 7-bit, so a server that refuses undeclared 8-bit data takes
+// any description, no line is too long for SMTP and none begins with a dot; mail
+// readers decode it back to the text as typed.
 std::string textPartUnit(std::string_view preparedBody, std::string_view boundary);
 
 // The header of the part that carries the file at `path`; its name is quoted, or

@@ -1,7 +1,6 @@
 #include "smtp_send_mail.h"
 
-#include <algorithm>
-#include <cctype>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,8 +11,10 @@
 #include "attachment_reader.h"
 #include "base64.h"
 #include "mail_message.h"
+#include "message_size.h"
 #include "server_address.h"
 #include "smtp_command.h"
+#include "smtp_extensions.h"
 #include "status_text.h"
 
 namespace crash_mail {
@@ -29,26 +30,6 @@ constexpr int kStartMailInput = 354;
 
 bool isRefusal(int code) {
     return code >= 500 && code <= 599;
-}
-
-// Whether an EHLO reply lists the STARTTLS extension (RFC 3207) on one of its lines.
-bool offersStartTls(std::string_view reply) {
-    constexpr std::string_view kKeyword = "STARTTLS";
-    while (!reply.empty()) {
-        const auto end = std::min(reply.find('\n'), reply.size());
-        std::string_view line = reply.substr(0, end);
-        reply.remove_prefix(std::min(end + 1, reply.size()));
-        if (line.ends_with('\r')) {
-            line.remove_suffix(1);
-        }
-        if (line.size() == 4 + kKeyword.size() &&
-            std::equal(kKeyword.begin(), kKeyword.end(), line.begin() + 4, [](char a, char b) {
-                return a == std::toupper(static_cast<unsigned char>(b));
-            })) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // One SMTP dialogue after the connection is made. A step that fails posts the
@@ -69,26 +50,34 @@ public:
         if (!greeted() || !introduce()) {
             return kMailFailed;
         }
-        if (!job.user.empty()) {
-            post(kAuthenticating, 1);
-            if (!command("AUTH LOGIN\r\n", kAuthChallenge) ||
-                !command(base64Line(job.user), kAuthChallenge) ||
-                !command(base64Line(job.password), kAuthSucceeded)) {
+        // Made before the login, so that a message over the server's limit costs
+        // neither the login nor the upload.
+        const std::string boundary = mimeBoundary(text);
+        const std::string header = headerUnit(job, boundary);
+        const std::string textPart = textPartUnit(text, boundary);
+        std::string sizeParameter;
+        if (m_offered.size) {
+            const std::uint64_t size = messageSize(header, textPart, job.attachments, boundary);
+            if (m_offered.sizeLimit != 0 && size > m_offered.sizeLimit) {
+                post(messageTooLargeLine(size, m_offered.sizeLimit), 0);
                 return kMailFailed;
             }
+            sizeParameter = " SIZE=" + std::to_string(size);
+        }
+        if (!job.user.empty() && !logIn(job)) {
+            return kMailFailed;
         }
         post(kSendingEnvelope, 1);
-        if (!command("MAIL FROM:" + envelopeAddress(job.from) + "\r\n", kOk) ||
+        if (!command("MAIL FROM:" + envelopeAddress(job.from) + sizeParameter + "\r\n", kOk) ||
             !command("RCPT TO:" + envelopeAddress(job.to) + "\r\n", kOk)) {
             return kMailFailed;
         }
         post(kSendingHeader, 1);
-        const std::string boundary = mimeBoundary(text);
-        if (!command("DATA\r\n", kStartMailInput) || !unit(headerUnit(job, boundary))) {
+        if (!command("DATA\r\n", kStartMailInput) || !unit(header)) {
             return kMailFailed;
         }
         post(kSendingText, 15);
-        if (!unit(textPartUnit(text, boundary))) {
+        if (!unit(textPart)) {
             return kMailFailed;
         }
         post(kSendingAttachments, 15);
@@ -125,25 +114,51 @@ private:
         return greeting.outcome == ReplyOutcome::Complete && greeting.code == kServiceReady;
     }
 
-    // RFC 4954 allows AUTH only after EHLO; a server that refuses EHLO gets HELO.
-    // A server that offers STARTTLS gets nothing more in plain text: if TLS cannot be
-    // started, the send fails.
+    // RFC 4954 allows AUTH only after EHLO; a server that refuses EHLO gets HELO and
+    // is taken to offer nothing. A server that offers STARTTLS gets nothing more in
+    // plain text: if TLS cannot be started, the send fails.
     bool introduce() {
         post(kGreeting, 1);
         const int code = SmtpCommand(m_connection, "EHLO CrashSender\r\n", &m_reply);
         if (code == kOk) {
-            if (m_connection.tlsActive() || !offersStartTls(m_reply)) {
+            m_offered = parseEhloReply(m_reply);
+            if (m_connection.tlsActive() || !m_offered.startTls) {
                 return true;
             }
             // RFC 3207 4.2: what the server said before TLS is forgotten.
-            return command("STARTTLS\r\n", kServiceReady) && secure() &&
-                   command("EHLO CrashSender\r\n", kOk);
+            m_offered = {};
+            if (!command("STARTTLS\r\n", kServiceReady) || !secure() ||
+                !command("EHLO CrashSender\r\n", kOk)) {
+                return false;
+            }
+            m_offered = parseEhloReply(m_reply);
+            return true;
         }
         if (isRefusal(code)) {
             return command("HELO CrashSender\r\n", kOk);
         }
         replyFailed();
         return false;
+    }
+
+    // Only inside TLS, unless the job allows the login in clear: without TLS nothing
+    // shows that the server's reply was not changed on its way, STARTTLS taken out.
+    // LOGIN first, as servers have always been asked; PLAIN where LOGIN is not
+    // offered.
+    bool logIn(const MailJob& job) {
+        if (!m_connection.tlsActive() && !job.allowPlaintextLogin) {
+            post(kPlaintextLoginRefused, 0);
+            return false;
+        }
+        post(kAuthenticating, 1);
+        if (m_offered.authPlain && !m_offered.authLogin) {
+            // RFC 4616: no authorisation identity, the user name, the password.
+            const std::string credentials = '\0' + job.user + '\0' + job.password;
+            return command("AUTH PLAIN " + base64Line(credentials), kAuthSucceeded);
+        }
+        return command("AUTH LOGIN\r\n", kAuthChallenge) &&
+               command(base64Line(job.user), kAuthChallenge) &&
+               command(base64Line(job.password), kAuthSucceeded);
     }
 
     bool command(std::string_view text, int expected) {
@@ -194,7 +209,8 @@ private:
     SmtpConnection& m_connection;
     SendStatus& m_status;
     const std::string m_host;
-    std::string m_reply; // the reply of the latest command, shown when a step fails
+    std::string m_reply;      // the reply of the latest command, shown when a step fails
+    SmtpExtensions m_offered; // what the latest accepted EHLO reply offered
 };
 
 } // namespace

@@ -11,12 +11,15 @@ constexpr int kMailFailed = 2;
 
 // Sends `job` as one mail: TLS from the first byte on the job's implicit-TLS port,
 // EHLO (HELO when EHLO is refused), STARTTLS and EHLO again when the server offers
-// it (the server's certificate must be trusted and name the host), AUTH LOGIN when a
-// user is given, one sender, one recipient, the MIME message, QUIT. Reports every
-// step through `status` as a line and a change of the percentage and stops when
-// `status` asks for cancellation. Returns kMailSent when the server accepted the
-// message and the QUIT, kMailFailed for every kind of failure and for a cancellation
-// requested at any time before it returns.
+// it (the server's certificate must be trusted and name the host); when a user is
+// given, AUTH LOGIN (or PLAIN where the server offers PLAIN and not LOGIN), only
+// inside TLS unless the job allows it in clear; one sender (with the message's size
+// when the server announces SIZE, and no upload when the message is over the
+// server's limit), one recipient, the MIME message, QUIT. Reports every step
+// through `status` as a line and a change of the percentage and stops when `status`
+// asks for cancellation. Returns kMailSent when the server accepted the message and
+// the QUIT, kMailFailed for every kind of failure and for a cancellation requested
+// at any time before it returns.
 int SmtpSendMail(const MailJob& job, SendStatus& status);
 
 } // namespace crash_mail

@@ -49,6 +49,11 @@ std::string tlsFailedLine(std::string_view reason) {
     return "TLS 加密连接失败: " + std::string(reason);
 }
 
+std::string messageTooLargeLine(std::uint64_t messageSize, std::uint64_t limit) {
+    return "邮件大小 " + std::to_string(messageSize) + " 字节，超过服务器允许的 " +
+           std::to_string(limit) + " 字节，邮件未发送。";
+}
+
 } // namespace crash_mail
 
 namespace crash_mail {

@@ -47,6 +47,11 @@ std::string badServerLine(std::string_view server); // "服务器地址 %s 无�
 constexpr std::string_view kStartingTls = "开始 TLS 加密连接。";
 // The TLS handshake or the server's certificate failed; `reason` says why.
 std::string tlsFailedLine(std::string_view reason); // "TLS 加密连接失败: %s"
+// A login is due on a connection without TLS and the job does not allow that.
+constexpr std::string_view kPlaintextLoginRefused =
+    "服务器没有提供 STARTTLS 加密连接：密码不以明文发送，邮件未发送。";
+// The server announced a size limit (SIZE) below the message's size, in octets.
+std::string messageTooLargeLine(std::uint64_t messageSize, std::uint64_t limit);
 
 } // namespace crash_mail
 

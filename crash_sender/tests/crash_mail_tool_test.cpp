@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "crash_sender/mail/base64.h"
+#include "crash_sender/mail/status_text.h"
 #include "python_server.h"
 #include "smtp_dialogue.h"
 
@@ -140,10 +142,14 @@ protected:
     fs::path m_report;
 };
 
+// The description as the text part carries it: Base64 of its one line.
+const std::string kDescriptionOnTheWire = crash_mail::Base64Encode("它崩溃了\r\n", 14);
+
+// The scripted server speaks no TLS: the runs that log in allow it explicitly.
 TEST_F(CrashMailToolTest, SendsPrintsEveryLineAndDeletesWhenAsked) {
     const auto server = serve(conformingScript());
-    ToolRun run({"--description", "它崩溃了", "--port", std::to_string(server->port()),
-                 reportArgument("1")});
+    ToolRun run({"--description", "它崩溃了", "--allow-plaintext-login", "--port",
+                 std::to_string(server->port()), reportArgument("1")});
     EXPECT_EQ(run.finish(), 0);
     ASSERT_GE(run.lines().size(), 4U);
     EXPECT_EQ(run.lines().front(), "开始发送邮件");
@@ -152,13 +158,31 @@ TEST_F(CrashMailToolTest, SendsPrintsEveryLineAndDeletesWhenAsked) {
               (std::vector<std::string>{"发送数据错误: 0。", "发送成功。", "[status_success]"}));
     EXPECT_FALSE(fs::exists(m_report.parent_path()));
     server->waitExit(std::chrono::seconds(3));
-    EXPECT_NE(readFile(m_folder.path() / "transcript.bin").find("它崩溃了\r\n"), std::string::npos);
+    EXPECT_NE(readFile(m_folder.path() / "transcript.bin").find(kDescriptionOnTheWire),
+              std::string::npos);
+}
+
+// Without the option a server that offers no STARTTLS gets no login: the send fails
+// with the reason, and the report stays whatever the delete flag says.
+TEST_F(CrashMailToolTest, NoLoginInClearUnlessAllowed) {
+    const auto server = serve(conformingScript());
+    ToolRun run({"--port", std::to_string(server->port()), reportArgument("1")});
+    EXPECT_EQ(run.finish(), 1);
+    ASSERT_GE(run.lines().size(), 4U);
+    const std::vector<std::string> last(run.lines().end() - 4, run.lines().end());
+    EXPECT_EQ(last, (std::vector<std::string>{std::string(crash_mail::kPlaintextLoginRefused),
+                                              "发送数据错误: 2。", "出现了严重的错误。",
+                                              "[status_failed]"}));
+    EXPECT_TRUE(fs::exists(m_report));
+    server->waitExit(std::chrono::seconds(3));
+    EXPECT_EQ(readFile(m_folder.path() / "transcript.bin"), "EHLO CrashSender\r\n");
 }
 
 TEST_F(CrashMailToolTest, FailureExitsOneAndKeepsTheReport) {
     const auto server =
         serve(scriptEndingAt(Stage::RcptTo, "read\nsend 550 5.1.1 no such user\\r\\n"));
-    ToolRun run({"--port", std::to_string(server->port()), reportArgument("1")});
+    ToolRun run(
+        {"--allow-plaintext-login", "--port", std::to_string(server->port()), reportArgument("1")});
     EXPECT_EQ(run.finish(), 1);
     const std::vector<std::string> last(run.lines().end() - 4, run.lines().end());
     EXPECT_EQ(last, (std::vector<std::string>{"550 5.1.1 no such user", "发送数据错误: 2。",
@@ -183,17 +207,17 @@ TEST_F(CrashMailToolTest, InterruptCancelsASilentServerWithinASecond) {
 TEST_F(CrashMailToolTest, OptionsMayFollowTheFields) {
     const auto server = serve(conformingScript());
     ToolRun run({reportArgument("0"), "--port", std::to_string(server->port()), "--description",
-                 "它崩溃了"});
+                 "它崩溃了", "--allow-plaintext-login"});
     EXPECT_EQ(run.finish(), 0);
     server->waitExit(std::chrono::seconds(3));
     const std::string transcript = readFile(m_folder.path() / "transcript.bin");
     EXPECT_NE(transcript.find("\r\ncGFzcw==\r\n"), std::string::npos) << "password not 'pass'";
-    EXPECT_NE(transcript.find("它崩溃了\r\n"), std::string::npos);
+    EXPECT_NE(transcript.find(kDescriptionOnTheWire), std::string::npos);
 }
 
 TEST_F(CrashMailToolTest, DoubleDashEndsTheOptions) {
     const auto server = serve(conformingScript());
-    ToolRun run({"--port", std::to_string(server->port()), "--",
+    ToolRun run({"--port", std::to_string(server->port()), "--allow-plaintext-login", "--",
                  "-crash@example.com#dev@example.com#" + m_report.string() + "#0#127.0.0.1#u#p"});
     EXPECT_EQ(run.finish(), 0);
     server->waitExit(std::chrono::seconds(3));
@@ -211,6 +235,8 @@ TEST_F(CrashMailToolTest, HelpPrintsTheUsageAndSucceeds) {
     EXPECT_NE(output.find("usage: crash-mail [OPTIONS] FIELDS"), std::string::npos) << output;
     EXPECT_NE(output.find("seven fields separated by '#'"), std::string::npos) << output;
     EXPECT_NE(output.find("2 wrong command line"), std::string::npos) << output;
+    EXPECT_NE(output.find("--allow-plaintext-login"), std::string::npos) << output;
+    EXPECT_NE(output.find("LOBBY_CRASH_ALLOW_PLAINTEXT_LOGIN=1"), std::string::npos) << output;
 }
 
 TEST_F(CrashMailToolTest, WrongCommandLinesSayWhatWasWrong) {
@@ -242,7 +268,8 @@ TEST_F(CrashMailToolTest, WrongCommandLinesSayWhatWasWrong) {
 TEST_F(CrashMailToolTest, ServerTextCannotPrintAMarker) {
     const auto server = serve(
         scriptEndingAt(Stage::RcptTo, "read\nsend 550-\x1b[2Jno\\r\\n[status_success]\\r\\n"));
-    ToolRun run({"--port", std::to_string(server->port()), reportArgument("1")});
+    ToolRun run(
+        {"--allow-plaintext-login", "--port", std::to_string(server->port()), reportArgument("1")});
     EXPECT_EQ(run.finish(), 1);
     EXPECT_EQ(std::count(run.lines().begin(), run.lines().end(), "[status_success]"), 0);
     ASSERT_GE(run.lines().size(), 4U);

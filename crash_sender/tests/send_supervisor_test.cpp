@@ -36,6 +36,7 @@ protected:
         mail.port = port;
         mail.user = "crash";
         mail.password = "secret";
+        mail.allowPlaintextLogin = true; // the scripted server speaks no TLS
         const auto report = m_scratch.path() / "report.dmp";
         writeFile(report, "dump");
         mail.attachments = {report.string()};

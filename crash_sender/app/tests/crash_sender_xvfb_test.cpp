@@ -161,6 +161,10 @@ protected:
     }
 
     platform::testing::ScratchDirectory m_scratch;
+    // This aiosmtpd speaks no TLS: the sender may log in in clear only because the
+    // user's environment says so, by the name the README gives.
+    const platform::testing::ScopedEnvironment m_plaintextLogin{"LOBBY_CRASH_ALLOW_PLAINTEXT_LOGIN",
+                                                                "1"};
     fs::path m_report = folder("report") / "lobby-crash-0731.dmp";
     fs::path m_reportCopy = folder("copy") / "lobby-crash-0731.dmp";
     PythonServer m_server{

@@ -4,23 +4,28 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "crash_sender/mail/status_text.h"
 #include "crash_sender/ui/progress_dialog.h"
 #include "crash_sender/ui/report_dialog.h"
 #include "platform/testing/scoped_environment.h"
 #include "platform/testing/test_files.h"
 #include "platform/testing/wait_until.h"
+#include "python_server.h"
+#include "smtp_dialogue.h"
 #include "tool_process.h"
 
 namespace crash_sender_app {
@@ -28,13 +33,14 @@ namespace {
 
 // The application object for an accepted command line, with a quit that counts.
 struct StartUp {
-    explicit StartUp(const std::string& tail) {
+    explicit StartUp(const std::string& tail, bool allowPlaintextLogin = false) {
         std::ostringstream errors;
         auto inputs = acceptStartCommandLine(tail, errors);
         EXPECT_TRUE(inputs) << errors.str();
         EXPECT_TRUE(errors.str().empty());
-        app = std::make_unique<CLumCrashSenderApp>(inputs.value_or(crash_sender::ReportInputs{}),
-                                                   [this] { ++quits; });
+        app = std::make_unique<CLumCrashSenderApp>(
+            inputs.value_or(crash_sender::ReportInputs{}), [this] { ++quits; },
+            allowPlaintextLogin);
         app->InitInstance();
     }
 
@@ -159,6 +165,58 @@ TEST(CrashSenderStartUpTest, SendSwapsTheDialogsAndAFailedSendEndsByTheUserKeepi
     // Regression: the delete flag was obeyed on the way out although nothing had
     // been sent (the report dialog's close deleted it too).
     EXPECT_TRUE(std::filesystem::exists(report));
+}
+
+TEST(CrashSenderStartUpTest, OnlyOneAllowsTheLoginInClear) {
+    const std::pair<const char*, bool> values[] = {
+        {nullptr, false}, {"", false},   {"0", false},  {"1", true},
+        {"yes", false},   {" 1", false}, {"1 ", false}, {"11", false},
+    };
+    for (const auto& [value, allowed] : values) {
+        SCOPED_TRACE(value == nullptr ? "(not set)" : value);
+        EXPECT_EQ(plaintextLoginAllowed(value), allowed);
+    }
+}
+
+// The permission reaches the mail: without it a server that offers no STARTTLS gets
+// no login and the failure says why; with it the login goes out.
+TEST(CrashSenderStartUpTest, PlaintextLoginOnlyWithThePermission) {
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed ? "allowed" : "not allowed");
+        platform::testing::ScratchDirectory scratch;
+        const std::filesystem::path report = scratch.path() / "crash.txt";
+        platform::testing::writeFile(report, "crash dump");
+        const auto script = scratch.path() / "script.txt";
+        const auto transcript = scratch.path() / "transcript.bin";
+        platform::testing::writeFile(script, crash_mail::testing::conformingScript());
+        platform::testing::writeFile(transcript, "");
+        crash_mail::testing::PythonServer server("scripted_smtp_server.py",
+                                                 {script.string(), transcript.string()});
+        ASSERT_NE(server.port(), 0);
+        StartUp startUp("a@b#c@d#" + report.string() +
+                            "#0#127.0.0.1:" + std::to_string(server.port()) + "#user#pass",
+                        allowed);
+        QTest::keyClick(startUp.app->reportDialog()->findChild<QPlainTextEdit*>(
+                            QStringLiteral("descriptionBox")),
+                        Qt::Key_Return);
+        auto* list =
+            startUp.app->progressDialog()->findChild<QListWidget*>(QStringLiteral("statusList"));
+        ASSERT_NE(list, nullptr);
+        const QString verdict = QString::fromStdString(
+            std::string(allowed ? crash_mail::kSuccessMarker : crash_mail::kFailureMarker));
+        EXPECT_TRUE(platform::testing::waitUntil([&] {
+            QCoreApplication::processEvents();
+            return !list->findItems(verdict, Qt::MatchExactly).isEmpty();
+        }));
+        const bool refused = !list->findItems(QString::fromStdString(
+                                                  std::string(crash_mail::kPlaintextLoginRefused)),
+                                              Qt::MatchExactly)
+                                  .isEmpty();
+        EXPECT_EQ(refused, !allowed);
+        EXPECT_TRUE(server.waitExit(std::chrono::seconds(5)));
+        const std::string wire = platform::testing::readFile(transcript);
+        EXPECT_EQ(wire.find("AUTH LOGIN\r\n") != std::string::npos, allowed) << wire;
+    }
 }
 
 } // namespace

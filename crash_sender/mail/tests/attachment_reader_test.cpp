@@ -39,6 +39,7 @@ TEST(AttachmentReader, DecodesToTheFileInShortLines) {
         const Read read = readAll(path);
         ASSERT_EQ(read.result, FileReadResult::Encoded);
         EXPECT_EQ(base64Decode(read.text), bytes);
+        EXPECT_EQ(read.text.size(), base64TextSize(size));
         EXPECT_EQ(read.pieces, (size + 233'471) / 233'472);
         EXPECT_FALSE(read.text.ends_with("\r\n"));
         std::size_t start = 0;
@@ -56,6 +57,7 @@ TEST(AttachmentReader, MissingEmptyDirectoryAndFifoAreTold) {
     writeFile(folder.path() / "empty.dmp", "");
     EXPECT_EQ(readAll(folder.path() / "none.dmp").result, FileReadResult::Missing);
     EXPECT_EQ(readAll(folder.path() / "empty.dmp").result, FileReadResult::Unreadable);
+    EXPECT_EQ(base64TextSize(0), 0U);
     EXPECT_EQ(readAll(folder.path()).result, FileReadResult::Unreadable);
     // Opening a FIFO once blocked until a writer came: for ever.
     ASSERT_EQ(::mkfifo((folder.path() / "pipe.dmp").c_str(), 0600), 0);

@@ -1,11 +1,12 @@
 #include "crash_sender/mail/mail_message.h"
 
+#include <algorithm>
 #include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "crash_sender/mail/base64.h"
+#include "python_server.h"
 
 namespace crash_mail {
 namespace {
@@ -43,44 +44,36 @@ TEST(MailMessage, PreparedBodyHasCrLfLinesAndStarsForLoneDots) {
 
 const std::string kBoundaryLine = "--KkK170891tpbkKk__FV_KKKkkkjjwq\r\n";
 
-TEST(MailMessage, TextPartDoublesLeadingDots) {
+// The fault: the text part went out as 8-bit bytes without a transfer encoding,
+// which a strict server refuses. It is Base64 now, whatever the text holds: 7-bit,
+// lines of at most 76 characters, and no line that could start with a dot.
+TEST(MailMessage, TextPartIsDeclaredBase64OfTheText) {
     const TextCase cases[] = {
         {"empty body is one empty line", "", "\r\n"},
         {"plain", "a\r\nb", "a\r\nb\r\n"},
-        {"leading dots doubled", ".hidden\r\n*\r\n..x", "..hidden\r\n*\r\n...x\r\n"},
+        {"leading dots stay as they are", ".hidden\r\n*\r\n..x", ".hidden\r\n*\r\n..x\r\n"},
         {"trailing line break", "a\r\n", "a\r\n\r\n"},
+        {"Chinese", "程序崩溃\r\n请修复", "程序崩溃\r\n请修复\r\n"},
+        {"a line longer than SMTP allows", std::string(999, 'x'), std::string(999, 'x') + "\r\n"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(textPartUnit(c.in, kMimeBoundary),
-                  kBoundaryLine + "Content-Type: text/plain; charset=UTF-8\r\n\r\n" + c.out);
-    }
-}
-
-TEST(MailMessage, TextPartWithAnOverlongLineIsBase64) {
-    const std::string longLine(999, 'x');
-    const std::string body = ".short\r\n" + longLine;
-    const std::string unit = textPartUnit(body, kMimeBoundary);
     const std::string head = kBoundaryLine + "Content-Type: text/plain; charset=UTF-8\r\n"
                                              "Content-Transfer-Encoding: base64\r\n\r\n";
-    ASSERT_TRUE(unit.starts_with(head));
-    std::string joined;
-    for (std::size_t start = head.size(); start < unit.size();) {
-        const auto end = unit.find("\r\n", start);
-        ASSERT_NE(end, std::string::npos);
-        EXPECT_LE(end - start, 76U);
-        joined += unit.substr(start, end - start);
-        start = end + 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string unit = textPartUnit(c.in, kMimeBoundary);
+        ASSERT_TRUE(unit.starts_with(head)) << unit;
+        ASSERT_TRUE(unit.ends_with("\r\n"));
+        const std::string lines = unit.substr(head.size());
+        for (std::size_t start = 0; start < lines.size();) {
+            const auto end = lines.find("\r\n", start);
+            EXPECT_LE(end - start, 76U);
+            start = end + 2;
+        }
+        EXPECT_TRUE(std::all_of(unit.begin(), unit.end(), [](char ch) {
+            return static_cast<unsigned char>(ch) < 0x80 && ch != '.';
+        }));
+        EXPECT_EQ(testing::base64Decode(lines), c.out);
     }
-    // The same content as the plain part would have: the text and a line end.
-    const std::string content = body + "\r\n";
-    EXPECT_EQ(joined, Base64Encode(content.data(), content.size()));
-    // 998 octets still fit, a doubled dot included.
-    EXPECT_EQ(textPartUnit(std::string(998, 'y'), kMimeBoundary).find("base64"), std::string::npos);
-    EXPECT_EQ(textPartUnit("." + std::string(996, 'y'), kMimeBoundary).find("base64"),
-              std::string::npos);
-    EXPECT_NE(textPartUnit("." + std::string(997, 'y'), kMimeBoundary).find("base64"),
-              std::string::npos);
 }
 
 TEST(MailMessage, HeaderUnitLayout) {

@@ -1,10 +1,11 @@
-// The mail as a real SMTP server (aiosmtpd, AUTH LOGIN required) receives it and as
-// a mail reader (Python's email package) reads it.
+// The mail as a real SMTP server (aiosmtpd, a login required) receives it and as a
+// mail reader (Python's email package) reads it.
 #include <ctime>
 #include <map>
 #include <memory>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,8 @@ protected:
         job.port = s_server->port();
         job.user = "user";
         job.password = "pass";
+        // This server speaks no TLS; the login in clear is allowed explicitly.
+        job.allowPlaintextLogin = true;
         job.attachments = {attachment.string()};
         job.replyTimeout = std::chrono::seconds(10);
         return job;
@@ -187,6 +190,54 @@ TEST_F(RealServerTest, QuotesInTheFileNameStayInTheName) {
         EXPECT_EQ(message.at("attachments"), "1");
         EXPECT_EQ(message.at("attachment_matches"), "yes");
     }
+}
+
+// A server of its own for one test, storing into `folder`, with `options` of
+// aiosmtpd_server.py.
+std::unique_ptr<PythonServer> ownServer(const std::filesystem::path& folder,
+                                        std::vector<std::string> options) {
+    options.insert(options.begin(), folder.string());
+    auto server =
+        std::make_unique<PythonServer>("aiosmtpd_server.py", options, folder / "server.log");
+    EXPECT_NE(server->port(), 0) << "aiosmtpd did not start";
+    return server;
+}
+
+// The fault: the text part went out as undeclared 8-bit bytes, and a server that
+// refuses those (a strict relay) refused every Chinese description.
+TEST_F(RealServerTest, StrictServerTakesAChineseDescriptionThatReadsAsTyped) {
+    ScratchDirectory folder;
+    const auto strict = ownServer(folder.path(), {"--strict-8bit"});
+    const auto report = smallReport();
+    MailJob mailJob = job(report);
+    mailJob.port = strict->port();
+    mailJob.body = "进入房间后程序崩溃。\n重现步骤：点击“开始”\n.\n€ 👾";
+    const SendRun run = sendJob(mailJob);
+    EXPECT_EQ(run.result, kMailSent) << ::testing::PrintToString(run.lines);
+    const auto message = readMessage(folder.path() / "message-1.eml", report);
+    ASSERT_FALSE(message.empty());
+    EXPECT_EQ(message.at("text_charset"), "utf-8");
+    EXPECT_EQ(message.at("text_hex"),
+              hex("进入房间后程序崩溃。\r\n重现步骤：点击“开始”\r\n*\r\n€ 👾\r\n"));
+    EXPECT_EQ(message.at("attachment_matches"), "yes");
+    EXPECT_EQ(message.at("defects"), "0");
+}
+
+// A message over the server's announced limit is not uploaded at all.
+TEST_F(RealServerTest, MessageOverTheServersSizeLimitIsRefusedBeforeUploading) {
+    ScratchDirectory folder;
+    const auto limited = ownServer(folder.path(), {"--size-limit", "4000"});
+    const auto report = m_folder.path() / "report.dmp";
+    writeFile(report, binaryBytes(3000, 4));
+    MailJob mailJob = job(report);
+    mailJob.port = limited->port();
+    const SendRun run = sendJob(mailJob);
+    EXPECT_EQ(run.result, kMailFailed);
+    ASSERT_GE(run.lines.size(), 3U);
+    const std::string& refusal = run.lines[run.lines.size() - 3];
+    EXPECT_TRUE(refusal.starts_with("邮件大小 ")) << refusal;
+    EXPECT_TRUE(refusal.ends_with(" 字节，超过服务器允许的 4000 字节，邮件未发送。")) << refusal;
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "message-1.eml"));
 }
 
 TEST_F(RealServerTest, WrongPasswordIsRefusedWithTheServersReply) {

@@ -3,6 +3,7 @@
 // whole replies, time-outs, cancellation while blocked), and what goes on the wire.
 #include "crash_sender/mail/smtp_send_mail.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,83 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "smtp_dialogue.h"
+#include "send_mail_fixture.h"
 
 namespace crash_mail::testing {
 namespace {
-
-using Lines = std::vector<std::string>;
-
-const std::string kEnd2 = "发送数据错误: 2。";
-const std::string kBroken = "出现了严重的错误。";
-
-class SmtpSendMailTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_report = m_folder.path() / "report.dmp";
-        m_reportBytes = binaryBytes(5000, 7);
-        writeFile(m_report, m_reportBytes);
-    }
-
-    MailJob job() const {
-        MailJob job;
-        job.subject = "report.dmp";
-        job.from = "crash@example.com";
-        job.to = "dev@example.com";
-        job.body = "It crashed.";
-        job.server = "127.0.0.1";
-        job.user = "user";
-        job.password = "pass";
-        job.attachments = {m_report.string()};
-        job.connectTimeout = std::chrono::seconds(2);
-        job.replyTimeout = std::chrono::seconds(1);
-        return job;
-    }
-
-    // The lines of a successful run with authentication, in order.
-    static Lines successLines(std::uint16_t port) {
-        return {"开始发送邮件",
-                "得到 127.0.0.1 的地址信息,端口 " + std::to_string(port),
-                "连接成功。",
-                "发送 HELO",
-                "发送 服务器验证信息。",
-                "发送发送者和接收者信息",
-                "开始发送邮件标题。",
-                "开始发送邮件内容。",
-                "邮件附件正在传输中...",
-                "[status_sendattr]",
-                "发送邮件结束消息。",
-                "邮件发送完成。",
-                "发送数据错误: 0。",
-                "发送成功。"};
-    }
-
-    // The first `count` lines of a successful run, then `tail`.
-    static Lines linesOfFailure(std::uint16_t port, std::size_t count, const Lines& tail) {
-        Lines lines = successLines(port);
-        lines.resize(count);
-        lines.insert(lines.end(), tail.begin(), tail.end());
-        return lines;
-    }
-
-    SendRun send(const std::string& script, const MailJob& mailJob,
-                 const CancelPoint* cancel = nullptr) {
-        return sendThroughScript(m_folder.path(), script, mailJob, cancel);
-    }
-
-    // The port the last run used: the one in its second line.
-    static std::uint16_t portOf(const SendRun& run) {
-        if (run.lines.size() < 2) {
-            return 0;
-        }
-        const auto& line = run.lines[1];
-        return static_cast<std::uint16_t>(std::stoi(line.substr(line.rfind(' ') + 1)));
-    }
-
-    ScratchDirectory m_folder;
-    std::filesystem::path m_report;
-    std::string m_reportBytes;
-};
 
 // A failing exchange: the lines of a successful run up to `linesBefore`, then the
 // server's reply text when there is one, the end line with 2 and the verdict.
@@ -251,13 +179,17 @@ std::string dataOf(const std::string& transcript) {
     return transcript.substr(start, transcript.find("\r\n.\r\n", start) - start);
 }
 
-TEST_F(SmtpSendMailTest, MessageKeepsSmtpLinesShortAndDotsTransparent) {
+// The fault: the Chinese text went out as undeclared 8-bit bytes, which a strict
+// server refuses. Every octet of the message is now 7-bit, every line short, and
+// the text reads back as typed.
+TEST_F(SmtpSendMailTest, MessageIsSevenBitInShortLines) {
     MailJob mailJob = job();
-    mailJob.body = ".hidden\n.\n..two";
+    mailJob.body = "进入房间后崩溃\n.hidden\n.\n..two";
     const SendRun run = send(conformingScript(), mailJob);
     ASSERT_EQ(run.result, kMailSent);
     const std::string data = dataOf(run.transcript);
-    EXPECT_NE(data.find("\r\n\r\n..hidden\r\n*\r\n...two\r\n"), std::string::npos) << data;
+    EXPECT_TRUE(std::all_of(data.begin(), data.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
     std::size_t longest = 0;
     for (std::size_t start = 0; start < data.size();) {
         const auto end = std::min(data.find("\r\n", start), data.size());
@@ -265,6 +197,13 @@ TEST_F(SmtpSendMailTest, MessageKeepsSmtpLinesShortAndDotsTransparent) {
         start = end + 2;
     }
     EXPECT_EQ(longest, 76U); // the Base64 lines; the 5000-byte file needs many
+    const std::string textHead = "Content-Type: text/plain; charset=UTF-8\r\n"
+                                 "Content-Transfer-Encoding: base64\r\n\r\n";
+    const auto textStart = data.find(textHead) + textHead.size();
+    ASSERT_NE(data.find(textHead), std::string::npos) << data.substr(0, 800);
+    const auto textEnd = data.find("\r\n\r\n--KkK170891tpbkKk__FV_KKKkkkjjwq", textStart);
+    EXPECT_EQ(base64Decode(data.substr(textStart, textEnd - textStart)),
+              "进入房间后崩溃\r\n.hidden\r\n*\r\n..two\r\n");
     const auto payloadStart = data.find("\r\n\r\n", data.find("filename=")) + 4;
     const auto payloadEnd = data.find("\r\n--KkK170891tpbkKk__FV_KKKkkkjjwq--", payloadStart);
     EXPECT_EQ(base64Decode(data.substr(payloadStart, payloadEnd - payloadStart)), m_reportBytes);

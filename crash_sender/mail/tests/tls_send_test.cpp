@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <memory>
 #include <regex>
 #include <string>
@@ -16,49 +15,10 @@
 #include "crash_sender/mail/status_text.h"
 #include "message_reader.h"
 #include "smtp_dialogue.h"
+#include "test_certificates.h"
 
 namespace crash_mail::testing {
 namespace {
-
-// A certificate and its key, PEM files.
-struct KeyPair {
-    std::filesystem::path certificate;
-    std::filesystem::path key;
-};
-
-bool openssl(const std::string& arguments) {
-    return std::system(("openssl " + arguments + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string quoted(const std::filesystem::path& path) {
-    return "'" + path.string() + "'";
-}
-
-// A self-signed certificate named `name` (a CA, or a server nobody trusts).
-KeyPair selfSigned(const std::filesystem::path& folder, const std::string& name) {
-    const KeyPair pair{folder / (name + ".pem"), folder / (name + ".key")};
-    EXPECT_TRUE(openssl("req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
-                        "-days 2 -subj /CN=" +
-                        name + " -addext subjectAltName=IP:127.0.0.1 -keyout " + quoted(pair.key) +
-                        " -out " + quoted(pair.certificate)));
-    return pair;
-}
-
-// A server certificate signed by `ca` for `subjectAltName` ("IP:127.0.0.1").
-KeyPair signedBy(const KeyPair& ca, const std::filesystem::path& folder, const std::string& name,
-                 const std::string& subjectAltName) {
-    const KeyPair pair{folder / (name + ".pem"), folder / (name + ".key")};
-    const auto request = folder / (name + ".csr");
-    const auto extensions = folder / (name + ".ext");
-    std::ofstream(extensions) << "subjectAltName=" << subjectAltName << "\n";
-    EXPECT_TRUE(openssl("req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=" +
-                        name + " -keyout " + quoted(pair.key) + " -out " + quoted(request)));
-    EXPECT_TRUE(openssl("x509 -req -days 2 -in " + quoted(request) + " -CA " +
-                        quoted(ca.certificate) + " -CAkey " + quoted(ca.key) +
-                        " -CAcreateserial -extfile " + quoted(extensions) + " -out " +
-                        quoted(pair.certificate)));
-    return pair;
-}
 
 bool contains(const std::vector<std::string>& lines, std::string_view line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -68,26 +28,20 @@ class TlsSendTest : public ::testing::Test {
 protected:
     // The certificates are made once; the test CA is the only one trusted.
     static void SetUpTestSuite() {
-        s_certificates = std::make_unique<ScratchDirectory>();
-        const auto& folder = s_certificates->path();
-        const KeyPair ca = selfSigned(folder, "test-ca");
-        s_trusted = signedBy(ca, folder, "trusted", "IP:127.0.0.1");
-        s_otherName = signedBy(ca, folder, "other-name", "DNS:other.example,IP:127.0.0.2");
-        s_untrusted = selfSigned(folder, "untrusted");
-        ::setenv("SSL_CERT_FILE", ca.certificate.c_str(), 1);
+        s_authority = std::make_unique<TrustedTestAuthority>();
+        s_trusted = s_authority->issue("trusted", "IP:127.0.0.1");
+        s_otherName = s_authority->issue("other-name", "DNS:other.example,IP:127.0.0.2");
+        s_untrusted = selfSigned(s_authority->folder(), "untrusted");
     }
 
-    static void TearDownTestSuite() {
-        ::unsetenv("SSL_CERT_FILE");
-        s_certificates.reset();
-    }
+    static void TearDownTestSuite() { s_authority.reset(); }
 
     // aiosmtpd with `mode` ("starttls" or "implicit") and the server key pair `pair`.
     std::unique_ptr<PythonServer> startServer(const std::string& mode, const KeyPair& pair) {
         auto server = std::make_unique<PythonServer>(
             "aiosmtpd_server.py",
-            std::vector<std::string>{m_folder.path().string(), mode, pair.certificate.string(),
-                                     pair.key.string()},
+            std::vector<std::string>{m_folder.path().string(), "--tls", mode,
+                                     pair.certificate.string(), pair.key.string()},
             m_folder.path() / "server.log");
         EXPECT_NE(server->port(), 0) << "aiosmtpd did not start";
         return server;
@@ -139,7 +93,7 @@ protected:
             << message.at("message_id");
     }
 
-    static std::unique_ptr<ScratchDirectory> s_certificates;
+    static std::unique_ptr<TrustedTestAuthority> s_authority;
     static KeyPair s_trusted;
     static KeyPair s_otherName;
     static KeyPair s_untrusted;
@@ -147,7 +101,7 @@ protected:
     std::filesystem::path m_report;
 };
 
-std::unique_ptr<ScratchDirectory> TlsSendTest::s_certificates;
+std::unique_ptr<TrustedTestAuthority> TlsSendTest::s_authority;
 KeyPair TlsSendTest::s_trusted;
 KeyPair TlsSendTest::s_otherName;
 KeyPair TlsSendTest::s_untrusted;
