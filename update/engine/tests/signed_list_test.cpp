@@ -3,7 +3,6 @@
 // verifies, with a [meta] section that binds them to their URL, to a serial that
 // never goes down and to a time they expire, and with a size and digest for
 // every download; without the key no signature is asked for.
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -14,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/testing/scoped_environment.h"
 #include "update/engine/accepted_serials.h"
 #include "update/engine/ed25519.h"
 #include "update/engine/list_signature.h"
@@ -341,9 +341,7 @@ TEST_F(SignedListTest, EveryAttackOnASignedPublicationEndsInTheOldFileOrTheExact
     // The index and list pass through temporary files: here, where they can be seen.
     const fs::path temporary = m_scratch.path() / "tmp";
     fs::create_directories(temporary);
-    const std::optional<std::string> previousTmpdir =
-        std::getenv("TMPDIR") ? std::optional<std::string>(std::getenv("TMPDIR")) : std::nullopt;
-    ::setenv("TMPDIR", temporary.c_str(), 1);
+    const platform::testing::ScopedEnvironment tmpdir("TMPDIR", temporary.string());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(m_install / ".update-serials");
@@ -377,11 +375,6 @@ TEST_F(SignedListTest, EveryAttackOnASignedPublicationEndsInTheOldFileOrTheExact
             EXPECT_EQ(lastAcceptedSerial(m_install, indexUrl).serial,
                       std::stoull(c.publication.serial));
         }
-    }
-    if (previousTmpdir) {
-        ::setenv("TMPDIR", previousTmpdir->c_str(), 1);
-    } else {
-        ::unsetenv("TMPDIR");
     }
 }
 
