@@ -378,4 +378,25 @@ TEST_F(SignedListTest, EveryAttackOnASignedPublicationEndsInTheOldFileOrTheExact
     }
 }
 
+// A shared games folder lets others plant a file where the record of serials
+// lies. A link there is neither followed nor replaced: the task stops, naming
+// the file, before anything is installed, and the file it leads to stays.
+TEST_F(SignedListTest, APlantedRecordOfSerialsStopsTheTaskAndIsNotFollowed) {
+    const fs::path outside = m_scratch.path() / "outside.txt";
+    writeFile(outside, "1 " + url("/index.ini") + "\n");
+    fs::create_symlink(outside, m_install / ".update-serials");
+    publishSignedList();
+    configureKey(keyText());
+
+    EXPECT_EQ(UpdateWorkerThread(m_record), -1);
+
+    ASSERT_EQ(m_presenter.shown().size(), 1u);
+    EXPECT_THAT(m_presenter.shown()[0].text,
+                ::testing::StartsWith("读取" + (m_install / ".update-serials").string() +
+                                      "失败,无法确认更新文件的序号."));
+    EXPECT_FALSE(fs::exists(m_install / "game.dat"));
+    EXPECT_TRUE(fs::is_symlink(m_install / ".update-serials"));
+    EXPECT_EQ(readFile(outside), "1 " + url("/index.ini") + "\n");
+}
+
 } // namespace
