@@ -347,4 +347,29 @@ TEST_F(ListSigningToolTest, SignWantsASerialAnExpiryAndAUrl) {
     }
 }
 
+// A list signed by other means than sign, with a download nothing pins down:
+// check refuses it as Update would, naming the entry.
+TEST_F(ListSigningToolTest, CheckRefusesASignedListWithADownloadThatNamesNoDigest) {
+    ASSERT_EQ(tool({"keygen", "key.pem"}).exitCode, 0);
+    const auto key = update::Ed25519PrivateKey::fromPem(readFile(m_here / "key.pem"));
+    ASSERT_TRUE(key);
+    writeFile(m_here / "lumgame.lcf",
+              "[GameSet]\nUpdateListKey=" + update::listKeyText(key->publicKey()) + "\n");
+    publishList({downloadSection("size=9\r\n")});
+    for (const std::string name : {"index.ini", "list.ini"}) {
+        const std::string file = readFile(m_web / name) +
+                                 "[meta]\r\nurl=" + m_server->url("/" + name) +
+                                 "\r\nserial=1\r\nexpires=" + kExpires + "\r\n";
+        writeFile(m_web / name, file);
+        writeFile(m_web / (name + ".sig"), update::signatureFileText(key->sign(file)));
+    }
+
+    const auto run = check();
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.stderrText, HasSubstr("[错误] 解析更新列表文件错误,list0下载文件但没有sha256项,"
+                                          "签名的更新列表必须给出每个下载的size和sha256."));
+    EXPECT_THAT(linesOf(run.stdoutText, "signature:"), IsEmpty());
+}
+
 } // namespace

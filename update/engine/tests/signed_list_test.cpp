@@ -3,7 +3,6 @@
 // verifies, with a [meta] section that binds them to their URL, to a serial that
 // never goes down and to a time they expire, and with a size and digest for
 // every download; without the key no signature is asked for.
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -14,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/testing/scoped_environment.h"
 #include "update/engine/accepted_serials.h"
 #include "update/engine/ed25519.h"
 #include "update/engine/list_signature.h"
@@ -341,9 +341,7 @@ TEST_F(SignedListTest, EveryAttackOnASignedPublicationEndsInTheOldFileOrTheExact
     // The index and list pass through temporary files: here, where they can be seen.
     const fs::path temporary = m_scratch.path() / "tmp";
     fs::create_directories(temporary);
-    const std::optional<std::string> previousTmpdir =
-        std::getenv("TMPDIR") ? std::optional<std::string>(std::getenv("TMPDIR")) : std::nullopt;
-    ::setenv("TMPDIR", temporary.c_str(), 1);
+    const platform::testing::ScopedEnvironment tmpdir("TMPDIR", temporary.string());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(m_install / ".update-serials");
@@ -378,11 +376,27 @@ TEST_F(SignedListTest, EveryAttackOnASignedPublicationEndsInTheOldFileOrTheExact
                       std::stoull(c.publication.serial));
         }
     }
-    if (previousTmpdir) {
-        ::setenv("TMPDIR", previousTmpdir->c_str(), 1);
-    } else {
-        ::unsetenv("TMPDIR");
-    }
+}
+
+// A shared games folder lets others plant a file where the record of serials
+// lies. A link there is neither followed nor replaced: the task stops, naming
+// the file, before anything is installed, and the file it leads to stays.
+TEST_F(SignedListTest, APlantedRecordOfSerialsStopsTheTaskAndIsNotFollowed) {
+    const fs::path outside = m_scratch.path() / "outside.txt";
+    writeFile(outside, "1 " + url("/index.ini") + "\n");
+    fs::create_symlink(outside, m_install / ".update-serials");
+    publishSignedList();
+    configureKey(keyText());
+
+    EXPECT_EQ(UpdateWorkerThread(m_record), -1);
+
+    ASSERT_EQ(m_presenter.shown().size(), 1u);
+    EXPECT_THAT(m_presenter.shown()[0].text,
+                ::testing::StartsWith("读取" + (m_install / ".update-serials").string() +
+                                      "失败,无法确认更新文件的序号."));
+    EXPECT_FALSE(fs::exists(m_install / "game.dat"));
+    EXPECT_TRUE(fs::is_symlink(m_install / ".update-serials"));
+    EXPECT_EQ(readFile(outside), "1 " + url("/index.ini") + "\n");
 }
 
 } // namespace
