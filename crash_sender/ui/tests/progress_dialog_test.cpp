@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "crash_sender/mail/base64.h"
 #include "crash_sender/mail/status_text.h"
 #include "progress_rig.h"
 #include "smtp_dialogue.h"
@@ -148,8 +149,11 @@ TEST_P(SuccessfulMail, EndsTheProgramAndCleansUpByTheDeleteFlag) {
     EXPECT_TRUE(rig.tray->hidden);
     EXPECT_EQ(fs::exists(rig.report()), !param.reportRemoved);
     EXPECT_EQ(fs::exists(rig.report().parent_path()), !param.reportRemoved);
-    // The description's line breaks reach the mail as CR LF lines.
-    EXPECT_NE(rig.transcript().find("\r\nfirst line\r\nsecond line\r\n"), std::string::npos);
+    // The description's line breaks reach the mail as CR LF lines (in the Base64
+    // text part).
+    const std::string text = "first line\r\nsecond line\r\n";
+    EXPECT_NE(rig.transcript().find(crash_mail::Base64Encode(text.data(), text.size())),
+              std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(ProgressDialog, SuccessfulMail,

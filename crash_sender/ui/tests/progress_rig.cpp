@@ -81,6 +81,7 @@ void ProgressRig::open(const std::string& server, const std::string& deleteFlag,
     auto job = FillMailJob(inputs, description);
     job.connectTimeout = std::chrono::seconds(5);
     job.replyTimeout = std::chrono::seconds(10);
+    job.allowPlaintextLogin = true; // the scripted server speaks no TLS
     ProgressDialogPorts ports;
     ports.tray = tray ? std::make_unique<FakeTray>(tray) : nullptr;
     ports.startSend = std::move(startSend);
