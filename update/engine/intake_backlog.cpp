@@ -36,8 +36,11 @@ IntakeBacklog::Place IntakeBacklog::enter() {
     std::unique_lock lock(state.mutex);
     const auto free = [&state] { return state.closed || state.taken < state.most; };
     if (!state.freed.wait_for(lock, kStallTrace, free)) {
+        // Traced without the lock, so the UI thread can free places meanwhile.
+        lock.unlock();
         platform::debugTrace("qel: lobby link: the UI thread has taken no task record for " +
                              std::to_string(kStallTrace.count()) + " s; reading waits");
+        lock.lock();
         state.freed.wait(lock, free);
     }
     if (state.closed) {
