@@ -29,7 +29,10 @@ for library in liblum2wui.so.0 libAudio.so.0; do
   grep -q "$library => $prefix/" <<<"$libraries" || fail "$library not from $prefix: $libraries"
 done
 
-# Half a second of a 440 Hz tone at half of full level.
+# Three seconds of a 440 Hz tone at half of full level. The example asks whether it
+# plays half a second after pressing play; the engine notices a track's end once a
+# second, so a sound no longer than that, played faster than real time, may
+# already have ended on a slow start.
 /usr/bin/python3 - "$work/tone.wav" <<'PYTHON'
 import math, struct, sys, wave
 with wave.open(sys.argv[1], "wb") as out:
@@ -37,19 +40,19 @@ with wave.open(sys.argv[1], "wb") as out:
     out.setsampwidth(2)
     out.setframerate(44100)
     out.writeframes(b"".join(struct.pack("<h", int(16000 * math.sin(2 * math.pi * 440 * i / 44100)))
-                             for i in range(22050)))
+                             for i in range(3 * 44100)))
 PYTHON
 
 mkdir -m 700 "$work/runtime"
 output=$(cd "$work" && XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=offscreen \
-  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/heard.raw SDL_DISKAUDIODELAY=0 \
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/heard.raw \
   timeout 30 "$program" "$work/tone.wav" --check 2>"$work/stderr.txt") ||
   fail "the example ended with $?: $output $(cat "$work/stderr.txt")"
 echo "$output"
 # The colours of skin/player.xpm: its background cell and the play button at rest.
 grep -qx "background #3050a0" <<<"$output" || fail "the background is not the skin's"
 grep -qx "button #40b040" <<<"$output" || fail "the button is not the skin's"
-grep -qx "sound playing, 500 ms long" <<<"$output" || fail "the sound does not play"
+grep -qx "sound playing, 3000 ms long" <<<"$output" || fail "the sound does not play"
 # The disk driver wrote what the sound engine played (16-bit samples): the tone,
 # not silence.
 peak=$(/usr/bin/python3 -c '
