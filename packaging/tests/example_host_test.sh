@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# The example host, built against the installed packages (find_package(lum2wui),
+# The example host, built against the installed suite (find_package(lum2wui),
 # find_package(Audio)) and nothing of the build, skins its window and plays a
 # sound: what it painted is the skin's picture, and SDL's disk driver hears it.
-# usage: example_host_test.sh EXAMPLE_SOURCE_DIR
+# A host that includes the headers by their bare names, as hosts written for
+# Windows do, builds too.
+# usage: example_host_test.sh EXAMPLE_SOURCE_DIR [PREFIX]
+#   PREFIX: where the suite is installed; $TMPDIR/lobby-suite-prefix (the fixture
+#   installed_suite) when not given
 set -euo pipefail
 source=$1
-prefix=${TMPDIR:-/tmp}/lobby-suite-prefix
+prefix=${2:-${TMPDIR:-/tmp}/lobby-suite-prefix}
 work=$(mktemp -d "${TMPDIR:-/tmp}/example-host.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -60,4 +64,28 @@ import array, sys
 samples = array.array("h", open(sys.argv[1], "rb").read())
 print(max(map(abs, samples), default=0))' "$work/heard.raw")
 ((peak > 2000)) || fail "nothing was heard: the loudest sample is $peak"
+
+mkdir "$work/bare"
+cat >"$work/bare/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.25)
+project(BareNames LANGUAGES CXX)
+set(CMAKE_CXX_STANDARD 20)
+find_package(lum2wui 0.1 REQUIRED)
+find_package(Audio 0.1 REQUIRED)
+add_executable(bare-names main.cpp)
+target_link_libraries(bare-names PRIVATE lum2wui::lum2wui Audio::Audio)
+CMAKE
+cat >"$work/bare/main.cpp" <<'CPP'
+#include <audio_play.h>
+#include <lum2wui.h>
+int main() {
+    IAudioPlay* player = nullptr;
+    DeleteAudioPlay(&player);
+    return wuiInit() ? 0 : 1;
+}
+CPP
+cmake -S "$work/bare" -B "$work/bare/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >"$work/bare.log" 2>&1 &&
+  cmake --build "$work/bare/build" >>"$work/bare.log" 2>&1 ||
+  fail "a host including <lum2wui.h> and <audio_play.h>: $(cat "$work/bare.log")"
 echo "the example host skinned its window and played through the installed libraries"
