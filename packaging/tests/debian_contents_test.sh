@@ -3,9 +3,10 @@
 # for hosts in packages named by their SONAMEs, their development files apart, the
 # programs in lobby-suite; each package's files, section, dependencies, control
 # files and changelog.
-# usage: debian_contents_test.sh VERSION
+# usage: debian_contents_test.sh VERSION MAINTAINER
 set -euo pipefail
 version=$1
+maintainer=$2
 debs=${TMPDIR:-/tmp}/lobby-suite-debs
 arch=$(dpkg --print-architecture)
 lib=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
@@ -39,6 +40,8 @@ for package in "${packages[@]}"; do
   [[ $(field "$package" Package) == "$package" ]] || fail "$package is named $(field "$package" Package)"
   [[ $(field "$package" Version) == "$version" ]] || fail "$package's version"
   [[ $(field "$package" Architecture) == "$arch" ]] || fail "$package's architecture"
+  [[ $(field "$package" Maintainer) == "$maintainer" ]] ||
+    fail "$package's maintainer is $(field "$package" Maintainer), not $maintainer"
   [[ $(field "$package" Section) == "${section[$package]}" ]] ||
     fail "$package's section is $(field "$package" Section), not ${section[$package]}"
   depends=", $(field "$package" Depends),"
@@ -52,15 +55,19 @@ for package in "${packages[@]}"; do
       [[ $depends == *[\ ,]"$needed"[\ ,]* ]] || fail "$package does not depend on $needed"
     fi
   done
-  # Copyright and changelog, the changelog's last entry being this version.
+  # Copyright and changelog, the changelog's last entry being this version, signed
+  # by the maintainer.
   contents "$package" >"$work/$package.files"
   for doc in copyright changelog.gz; do
     grep -qx "/usr/share/doc/$package/$doc" "$work/$package.files" ||
       fail "$package lacks /usr/share/doc/$package/$doc"
   done
   dpkg-deb --fsys-tarfile "$(deb "$package")" |
-    tar -xO "./usr/share/doc/$package/changelog.gz" | gzip -d | head -n 1 >"$work/entry"
-  grep -q "^lobby-suite ($version) " "$work/entry" || fail "$package's changelog begins $(cat "$work/entry")"
+    tar -xO "./usr/share/doc/$package/changelog.gz" | gzip -d >"$work/changelog"
+  grep -q "^lobby-suite ($version) " <(head -n 1 "$work/changelog") ||
+    fail "$package's changelog begins $(head -n 1 "$work/changelog")"
+  grep -q "^ -- $maintainer  " <(grep -m 1 '^ -- ' "$work/changelog") ||
+    fail "$package's changelog is signed $(grep -m 1 '^ -- ' "$work/changelog")"
   outside=$(grep -v '^/usr/' "$work/$package.files" || true)
   [[ -z $outside ]] || fail "$package has files outside /usr: $outside"
 done
