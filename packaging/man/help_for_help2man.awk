@@ -97,3 +97,9 @@ in_files {
 {
     print
 }
+# A text that ends with its list of files.
+END {
+    if (in_files && entry != "") {
+        print entry
+    }
+}
