@@ -11,6 +11,7 @@
 # A list heading waits for its first entry: a subcommand's list may hold nothing
 # but --help, which the page of the program says once.
 /^(Options|Positionals|Subcommands):$/ {
+    options_seen = options_seen || $0 == "Options:"
     heading = $0
     if (subcommand) {
         sub(/:$/, " of " name ":", heading)
@@ -88,6 +89,14 @@ in_files {
     print ""
     print "*Notes*"
     in_files = 0
+    notes = 1
+}
+# Text after the option list is not about an option: it begins NOTES, but for a
+# heading of a list that goes on with the options (config-tool's commands).
+options_seen && !notes && /^[^ ]/ && !/:$/ && !/^Exit status: / {
+    print ""
+    print "*Notes*"
+    notes = 1
 }
 /^Exit status: / {
     print ""
