@@ -20,6 +20,30 @@ std::string badCommandLineMessage(std::size_t fieldCount) {
            std::to_string(fieldCount) + "; nothing is sent.";
 }
 
+std::string usageText() {
+    return "Started by a program after a crash: asks the user to describe what happened\n"
+           "and mails the crash report through an SMTP server, showing its progress in a\n"
+           "window and a notification-area icon.\n"
+           "usage: LumCrashSender FROM#TO#REPORT#DELETE#SERVER#USER#PASSWORD\n"
+           "\n"
+           "The one argument holds seven fields separated by '#' (several arguments are\n"
+           "joined by blanks first): the sender's and the recipient's addresses, the\n"
+           "crash report file, sent as the mail's attachment, the delete flag, the SMTP\n"
+           "server (HOST or HOST:PORT), the user name and the password.\n"
+           "With a delete flag above 0 the report file, and then its folder when that is\n"
+           "empty, is deleted when the program ends, sent or not. It writes no file.\n"
+           "Exit status: 0 the user closed the window, sent or not; 2 wrong command line\n"
+           "(nothing is sent or deleted).\n";
+}
+
+bool asksForHelp(std::span<char* const> arguments) {
+    if (arguments.size() != 1) {
+        return false;
+    }
+    const std::string_view argument = arguments.front();
+    return argument == "--help" || argument == "-h";
+}
+
 std::optional<crash_sender::ReportInputs> acceptStartCommandLine(std::string_view tail,
                                                                  std::ostream& errors) {
     crash_sender::ReportInputs inputs;

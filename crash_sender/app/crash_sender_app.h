@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,14 @@ bool plaintextLoginAllowed(const char* value);
 // The line written to the error stream when the command line does not hold
 // exactly seven fields; `fieldCount` is how many it held.
 std::string badCommandLineMessage(std::size_t fieldCount);
+
+// What --help prints on standard output: what the program does, its command line
+// and its exit status.
+std::string usageText();
+
+// True when `arguments` (without the program's name) are --help or -h alone: no
+// caller's seven fields look like that, since they hold six '#'.
+bool asksForHelp(std::span<char* const> arguments);
 
 // The first step of start-up, with the command-line tail (the arguments after the
 // program's name, joined by blanks): the accepted fields, or, without exactly

@@ -12,10 +12,14 @@
 #include "platform/gui/qt_translations.h"
 
 int main(int argc, char** argv) {
+    const std::span<char* const> arguments(argv + 1, argv + argc);
+    if (crash_sender_app::asksForHelp(arguments)) {
+        std::cout << crash_sender_app::usageText();
+        return 0;
+    }
     // The fields are taken before Qt removes the options it knows from argv: they
     // belong to the caller's command line as it was written.
-    const std::string tail =
-        crash_sender::commandLineTail(std::span<char* const>(argv + 1, argv + argc));
+    const std::string tail = crash_sender::commandLineTail(arguments);
 
     auto inputs = crash_sender_app::acceptStartCommandLine(tail, std::cerr);
     if (!inputs) {

@@ -16,8 +16,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <audio_play.h>
-#include <lum2wui.h>
+#include <audio/audio_play.h>
+#include <lum2wui/lum2wui.h>
 
 namespace {
 

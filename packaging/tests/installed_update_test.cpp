@@ -1,4 +1,4 @@
-// Update as the package installs it: its shared copy under lib/lobby-suite, linked
+// Update as the package installs it: its shared copy under LIBDIR/lobby-suite, linked
 // into a game's folder by update-link. Started through the link, it installs the
 // lobby client's task into the game's folder and writes nothing under the prefix;
 // the shared copy itself is never Update's directory.

@@ -98,6 +98,39 @@ TEST(CrashSenderStartUpTest, ProgramWithABadCommandLineEndsAtOnceWithoutADisplay
     }
 }
 
+// --help or -h alone is answered on standard output, before Qt looks for a display
+// (the manual page is made from it at build time, without one); beside other
+// words either is part of a command line, which is then wrong.
+TEST(CrashSenderStartUpTest, HelpAloneIsAnsweredOnStandardOutput) {
+    const platform::testing::ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
+    const platform::testing::ScopedEnvironment display("DISPLAY", ":4242");
+    struct Case {
+        std::vector<std::string> arguments;
+        bool help;
+        std::size_t fields; // of the refused command line
+    };
+    const Case cases[] = {
+        {{"--help"}, true, 0},
+        {{"-h"}, true, 0},
+        {{"--help", "-h"}, false, 1},
+        {{"a#b#--help"}, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        platform::testing::ScratchDirectory scratch;
+        const auto run = update_tool_test::runTool(LUM_CRASH_SENDER, c.arguments, scratch.path());
+        if (c.help) {
+            EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+            EXPECT_EQ(run.stdoutText, usageText());
+            EXPECT_EQ(run.stderrText, "");
+        } else {
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_EQ(run.stdoutText, "");
+            EXPECT_EQ(run.stderrText, badCommandLineMessage(c.fields) + "\n");
+        }
+    }
+}
+
 TEST(CrashSenderStartUpTest, SevenFieldsShowTheReportDialog) {
     for (const char* tail : {"a#b#c#d#e#f#g", "a#b#c#d#e#f#g#"}) {
         SCOPED_TRACE(tail);
