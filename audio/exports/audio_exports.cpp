@@ -16,5 +16,10 @@ IAudioPlay* CreateAudioPlay() {
 }
 
 void DeleteAudioPlay(IAudioPlay** player) {
+    // Nothing to delete: no module is made for it, so a host's clean-up on some thread
+    // before its first CreateAudioPlay does not make that thread the players' own.
+    if (player == nullptr || *player == nullptr) {
+        return;
+    }
     audio::processModule().registry().destroy(player);
 }

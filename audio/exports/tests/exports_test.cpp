@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include <dlfcn.h>
 
@@ -50,6 +51,24 @@ TEST(ExportsTest, DeleteIgnoresANullPointerAndANullAddress) {
     IAudioPlay* player = nullptr;
     DeleteAudioPlay(&player);
     DeleteAudioPlay(nullptr);
+    EXPECT_EQ(player, nullptr);
+}
+
+// Players belong to the thread of the first CreateAudioPlay. A DeleteAudioPlay of
+// nothing on another thread before it, as a host's clean-up may do, neither takes
+// that place nor is refused: it has nothing to delete. (Run alone, as CTest runs each
+// test, this is the process's first call.)
+TEST(ExportsTest, DeletingNothingFirstOnAnotherThreadDoesNotClaimThePlayers) {
+    std::thread([] {
+        IAudioPlay* none = nullptr;
+        DeleteAudioPlay(&none);
+        DeleteAudioPlay(nullptr);
+    }).join();
+    IAudioPlay* player = CreateAudioPlay();
+    ASSERT_NE(player, nullptr);
+    player->SetVolume(70);
+    EXPECT_EQ(player->GetVolume(), 70);
+    DeleteAudioPlay(&player);
     EXPECT_EQ(player, nullptr);
 }
 
