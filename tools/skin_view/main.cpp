@@ -9,6 +9,7 @@
 
 #include "command_line.h"
 #include "lum2wui/include/lum2wui.h"
+#include "scale_option.h"
 #include "skin_file.h"
 #include "skin_scene.h"
 #include "skin_window.h"
@@ -28,6 +29,8 @@ constexpr const char* kFooter =
     "control's mode: 0 all, 1 borders and corners, 2 the whole cell tiled. Escape\n"
     "closes the window. With --png no window shows: the controls are drawn into OUT,\n"
     "the smallest picture from (0, 0) that holds them all, transparent elsewhere.\n"
+    "--scale N draws at device pixel ratio N (1 to 4, such as 1.25 or 2), as on a\n"
+    "screen of that ratio; OUT then holds N x N pixels for each pixel of the skin.\n"
     "It writes no file but OUT, and never changes the skin file.\n"
     "Exit status: 0 done, 1 failed (not a readable skin file, no visible control,\n"
     "more than 16384 pixels a side or Qt's image allocation limit, OUT not written),\n"
@@ -39,6 +42,7 @@ struct Options {
     std::string runtime;
     long state = 0;
     std::string png;
+    std::string scale; // as given; empty: the screen's own ratio
 };
 
 int failed(const std::string& problem) {
@@ -76,7 +80,8 @@ int show(const Options& options, int argc, char** argv) {
     if (scene.controls.empty() || scene.size.isEmpty()) {
         return failed("'" + options.skin + "' has no visible control to show");
     }
-    if (const std::string problem = skin_view::sizeProblem(scene.size); !problem.empty()) {
+    const qreal ratio = application.devicePixelRatio();
+    if (const std::string problem = skin_view::sizeProblem(scene.size, ratio); !problem.empty()) {
         return failed(problem);
     }
     const auto pictureProblems = skin_view::pictureProblems(skin.handle(), scene);
@@ -115,11 +120,23 @@ int main(int argc, char** argv) {
     const CLI::Option* png =
         app.add_option("--png", options.png, "draw into this PNG file instead of showing a window")
             ->type_name("OUT");
+    app.add_option_function<std::string>(
+           "--scale",
+           [&options](const std::string& text) {
+               skin_view::scaleFactor(text);
+               options.scale = text;
+           },
+           "device pixel ratio to draw at, 1 to 4 (default: the screen's)")
+        ->type_name("N");
     if (const int code = tool_cli::parseOrAnswer(app, argc, argv); code >= 0) {
         return code;
     }
     if (png->count() > 0 && options.png.empty()) {
         return tool_cli::refuse(app, "--png needs a file name");
+    }
+    if (!options.scale.empty()) {
+        // Qt takes a whole process's ratio from here when the application starts.
+        qputenv("QT_SCALE_FACTOR", options.scale.c_str());
     }
     if (!options.png.empty()) {
         // Drawing into a picture needs no display.

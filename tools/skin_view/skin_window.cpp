@@ -25,7 +25,10 @@ SkinWindow::SkinWindow(std::uint32_t handle, const SkinScene& scene, unsigned ch
 }
 
 QImage SkinWindow::picture() {
-    QImage image(size(), QImage::Format_ARGB32_Premultiplied);
+    // At the window's device pixel ratio, as the screen would show it.
+    const qreal ratio = devicePixelRatio();
+    QImage image((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
