@@ -10,8 +10,8 @@
 #include "command_line.h"
 #include "lum2wui/include/lum2wui.h"
 #include "scale_option.h"
-#include "skin_file.h"
-#include "skin_scene.h"
+#include "skin_load.h"
+#include "skin_reload.h"
 #include "skin_window.h"
 
 namespace {
@@ -27,7 +27,8 @@ constexpr const char* kDescription =
 constexpr const char* kFooter =
     "Pictures are read from --runtime DIR, else from the skin file's folder. A nine-part\n"
     "control's mode: 0 all, 1 borders and corners, 2 the whole cell tiled. Escape\n"
-    "closes the window. With --png no window shows: the controls are drawn into OUT,\n"
+    "closes the window, which shows the skin again whenever the skin file or one of\n"
+    "its pictures changes on disk. With --png no window shows: the controls are drawn into OUT,\n"
     "the smallest picture from (0, 0) that holds them all, transparent elsewhere.\n"
     "--scale N draws at device pixel ratio N (1 to 4, such as 1.25 or 2), as on a\n"
     "screen of that ratio; OUT then holds N x N pixels for each pixel of the skin.\n"
@@ -72,37 +73,30 @@ int savePicture(skin_view::SkinWindow& window, const std::string& png) {
 int show(const Options& options, int argc, char** argv) {
     QApplication application(argc, argv);
     wuiInit();
-    const skin_view::SkinFile skin(options.skin, options.runtime);
-    if (!skin.ok()) {
-        return failed(skin.problem());
-    }
-    const skin_view::SkinScene scene = skin_view::sceneOf(skin.handle());
-    if (scene.controls.empty() || scene.size.isEmpty()) {
-        return failed("'" + options.skin + "' has no visible control to show");
-    }
     const qreal ratio = application.devicePixelRatio();
-    if (const std::string problem = skin_view::sizeProblem(scene.size, ratio); !problem.empty()) {
-        return failed(problem);
+    skin_view::LoadedSkin skin = skin_view::loadSkin(options.skin, options.runtime, ratio);
+    if (!skin.problem.empty()) {
+        return failed(skin.problem);
     }
-    const auto pictureProblems = skin_view::pictureProblems(skin.handle(), scene);
-    for (const std::string& problem : pictureProblems) {
-        std::fprintf(stderr, "skin-view: %s\n", problem.c_str());
-    }
+    skin_view::reportProblems(skin);
+    const bool picturesMissing = !skin.pictureProblems.empty();
     int result = kExitDone;
     {
         // Gone before the document closes: the library watches its control windows.
-        skin_view::SkinWindow window(skin.handle(), scene,
+        skin_view::SkinWindow window(skin.file->handle(), skin.scene,
                                      static_cast<unsigned char>(options.state));
         window.setWindowTitle(QString::fromStdString(options.skin) + " - skin-view");
         if (!options.png.empty()) {
             result = savePicture(window, options.png);
         } else {
+            const skin_view::SkinReload reload(options.skin, options.runtime, ratio, window,
+                                               std::move(skin));
             window.show();
             application.exec();
         }
     }
     wuiUnInit();
-    return result == kExitDone && !pictureProblems.empty() ? kExitPicturesMissing : result;
+    return result == kExitDone && picturesMissing ? kExitPicturesMissing : result;
 }
 
 } // namespace

@@ -61,6 +61,17 @@ protected:
         return frame;
     }
 
+    // Presses Escape with the pointer over `frame`, then waits for skin-view's end.
+    update_tool_test::ToolRun closeWithEscape(const QRect& frame,
+                                              update_tool_test::ToolProcess& view) const {
+        const QPoint centre = frame.center();
+        EXPECT_TRUE(
+            platform::testing::runXdotool({"mousemove", "--sync", std::to_string(centre.x()),
+                                           std::to_string(centre.y()), "key", "Escape"},
+                                          folder("tools")));
+        return view.wait(kEndSeconds);
+    }
+
     platform::testing::ScratchDirectory m_scratch;
     const platform::testing::XvfbServer m_x{folder("x")};
     const platform::testing::XProgramEnvironment m_environment{m_x, folder("runtime")};
@@ -121,11 +132,7 @@ TEST_F(SkinViewOnXvfbTest, ShowsTheControlsInItsWindowUntilEscapeClosesIt) {
     // The black root around the window.
     EXPECT_EQ(at(kWindowSize.width() + 1, 50), qRgb(0, 0, 0));
 
-    const QPoint centre = frame->center();
-    ASSERT_TRUE(platform::testing::runXdotool({"mousemove", "--sync", std::to_string(centre.x()),
-                                               std::to_string(centre.y()), "key", "Escape"},
-                                              folder("tools")));
-    const auto run = view.wait(kEndSeconds);
+    const update_tool_test::ToolRun run = closeWithEscape(*frame, view);
     EXPECT_EQ(run.exitCode, 0) << run.stderrText;
     EXPECT_EQ(run.stderrText, "");
 }
@@ -249,14 +256,67 @@ TEST_P(SkinViewScaleOnXvfbTest, ShowsGridAndBarWholeAtTheScale) {
             << "at " << probe.at.x() << ", " << probe.at.y();
     }
 
-    const QPoint centre = frame->center();
-    ASSERT_TRUE(platform::testing::runXdotool({"mousemove", "--sync", std::to_string(centre.x()),
-                                               std::to_string(centre.y()), "key", "Escape"},
-                                              folder("tools")));
-    EXPECT_EQ(view.wait(kEndSeconds).exitCode, 0);
+    EXPECT_EQ(closeWithEscape(*frame, view).exitCode, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, SkinViewScaleOnXvfbTest, ::testing::Values(1, 2),
                          [](const auto& test) { return "Scale" + std::to_string(test.param); });
+
+// A designer saves the picture, then the skin file, as editors do (a new file renamed
+// over the old): the window shows each change without being started again.
+TEST_F(SkinViewOnXvfbTest, ShowsTheSkinAgainWhenItOrItsPictureChangesOnDisk) {
+    ASSERT_FALSE(m_x.display().empty()) << readFile(folder("x") / "tool-stderr.txt");
+    const fs::path skin = folder("skin") / "live.lcf";
+    const QRgb green = qRgb(10, 200, 10);
+    const QRgb blue = qRgb(20, 40, 230);
+    const auto solid = [](QRgb colour) {
+        QImage picture(16, 16, QImage::Format_RGB32);
+        picture.fill(colour);
+        return picture;
+    };
+    const auto writeSkin = [&](const fs::path& path, int image) {
+        lum2wui::testing::SkinFileWriter(path)
+            .identification()
+            .image(1, "cells.png")
+            .image(2, "blue.png")
+            .control(1, {{"IMG", image}, {"IMGW", 16}, {"IMGH", 16}});
+    };
+    lum2wui::testing::writePng(vividCells(), skin.parent_path() / "cells.png");
+    lum2wui::testing::writePng(solid(blue), skin.parent_path() / "blue.png");
+    writeSkin(skin, 1);
+
+    update_tool_test::ToolProcess view(SKIN_VIEW, {skin.string()}, folder("view"));
+    ASSERT_TRUE(view.started());
+    std::string window;
+    const auto frame = windowOf(view.pid(), window, QSize(16, 16));
+    ASSERT_TRUE(frame) << "skin-view: " << readFile(folder("view") / "tool-stderr.txt");
+    const fs::path png = folder("shots") / "screen.png";
+    const auto shows = [&](QRgb colour) {
+        return platform::testing::waitUntil(
+            [&] {
+                QImage shot;
+                if (platform::testing::grabScreen(png, folder("tools")) &&
+                    shot.load(QString::fromStdString(png.string())) &&
+                    shot.pixel(frame->topLeft() + QPoint(8, 8)) == colour) {
+                    return true;
+                }
+                std::this_thread::sleep_for(200ms);
+                return false;
+            },
+            kWindowWait);
+    };
+    ASSERT_TRUE(shows(vividColour(0, 0)));
+
+    lum2wui::testing::writePng(solid(green), folder("edits") / "cells.png");
+    fs::rename(folder("edits") / "cells.png", skin.parent_path() / "cells.png");
+    EXPECT_TRUE(shows(green)) << "the picture saved";
+
+    writeSkin(folder("edits") / "live.lcf", 2);
+    fs::rename(folder("edits") / "live.lcf", skin);
+    EXPECT_TRUE(shows(blue)) << "the skin file saved";
+
+    const update_tool_test::ToolRun run = closeWithEscape(*frame, view);
+    EXPECT_EQ(run.exitCode, 0) << run.stderrText;
+}
 
 } // namespace
