@@ -15,6 +15,14 @@ constexpr qint64 kMaxTilePixels = qint64(1) << 20;
 // With this few tiles showing, drawing them one by one beats cutting a tile out.
 constexpr qint64 kDirectTiles = 16;
 
+// The device's extent in device pixels, the pixels combinedTransform() maps to. A
+// widget states its size in its own pixels, a picture or pixmap in device pixels (Qt
+// 6.4), and the transform holds the device pixel ratio either way.
+QRectF devicePixels(const QPaintDevice& device) {
+    const qreal scale = device.devType() == QInternal::Widget ? device.devicePixelRatio() : 1.0;
+    return QRectF(0, 0, device.width() * scale, device.height() * scale);
+}
+
 // The part of the painter's coordinates that can reach a pixel of its device.
 QRect paintableArea(const QPainter& painter) {
     const QPaintDevice* device = painter.device();
@@ -23,7 +31,7 @@ QRect paintableArea(const QPainter& painter) {
     if (device == nullptr || !invertible) {
         return {};
     }
-    QRectF area = toLogical.mapRect(QRectF(0, 0, device->width(), device->height()));
+    QRectF area = toLogical.mapRect(devicePixels(*device));
     if (painter.hasClipping()) {
         area &= painter.clipBoundingRect();
     }

@@ -9,8 +9,9 @@
 
 #include "command_line.h"
 #include "lum2wui/include/lum2wui.h"
-#include "skin_file.h"
-#include "skin_scene.h"
+#include "scale_option.h"
+#include "skin_load.h"
+#include "skin_reload.h"
 #include "skin_window.h"
 
 namespace {
@@ -26,8 +27,11 @@ constexpr const char* kDescription =
 constexpr const char* kFooter =
     "Pictures are read from --runtime DIR, else from the skin file's folder. A nine-part\n"
     "control's mode: 0 all, 1 borders and corners, 2 the whole cell tiled. Escape\n"
-    "closes the window. With --png no window shows: the controls are drawn into OUT,\n"
+    "closes the window, which shows the skin again whenever the skin file or one of\n"
+    "its pictures changes on disk. With --png no window shows: the controls are drawn into OUT,\n"
     "the smallest picture from (0, 0) that holds them all, transparent elsewhere.\n"
+    "--scale N draws at device pixel ratio N (1 to 4, such as 1.25 or 2), as on a\n"
+    "screen of that ratio; OUT then holds N x N pixels for each pixel of the skin.\n"
     "It writes no file but OUT, and never changes the skin file.\n"
     "Exit status: 0 done, 1 failed (not a readable skin file, no visible control,\n"
     "more than 16384 pixels a side or Qt's image allocation limit, OUT not written),\n"
@@ -39,6 +43,7 @@ struct Options {
     std::string runtime;
     long state = 0;
     std::string png;
+    std::string scale; // as given; empty: the screen's own ratio
 };
 
 int failed(const std::string& problem) {
@@ -68,36 +73,30 @@ int savePicture(skin_view::SkinWindow& window, const std::string& png) {
 int show(const Options& options, int argc, char** argv) {
     QApplication application(argc, argv);
     wuiInit();
-    const skin_view::SkinFile skin(options.skin, options.runtime);
-    if (!skin.ok()) {
-        return failed(skin.problem());
+    const qreal ratio = application.devicePixelRatio();
+    skin_view::LoadedSkin skin = skin_view::loadSkin(options.skin, options.runtime, ratio);
+    if (!skin.problem.empty()) {
+        return failed(skin.problem);
     }
-    const skin_view::SkinScene scene = skin_view::sceneOf(skin.handle());
-    if (scene.controls.empty() || scene.size.isEmpty()) {
-        return failed("'" + options.skin + "' has no visible control to show");
-    }
-    if (const std::string problem = skin_view::sizeProblem(scene.size); !problem.empty()) {
-        return failed(problem);
-    }
-    const auto pictureProblems = skin_view::pictureProblems(skin.handle(), scene);
-    for (const std::string& problem : pictureProblems) {
-        std::fprintf(stderr, "skin-view: %s\n", problem.c_str());
-    }
+    skin_view::reportProblems(skin);
+    const bool picturesMissing = !skin.pictureProblems.empty();
     int result = kExitDone;
     {
         // Gone before the document closes: the library watches its control windows.
-        skin_view::SkinWindow window(skin.handle(), scene,
+        skin_view::SkinWindow window(skin.file->handle(), skin.scene,
                                      static_cast<unsigned char>(options.state));
         window.setWindowTitle(QString::fromStdString(options.skin) + " - skin-view");
         if (!options.png.empty()) {
             result = savePicture(window, options.png);
         } else {
+            const skin_view::SkinReload reload(options.skin, options.runtime, ratio, window,
+                                               std::move(skin));
             window.show();
             application.exec();
         }
     }
     wuiUnInit();
-    return result == kExitDone && !pictureProblems.empty() ? kExitPicturesMissing : result;
+    return result == kExitDone && picturesMissing ? kExitPicturesMissing : result;
 }
 
 } // namespace
@@ -115,11 +114,23 @@ int main(int argc, char** argv) {
     const CLI::Option* png =
         app.add_option("--png", options.png, "draw into this PNG file instead of showing a window")
             ->type_name("OUT");
+    app.add_option_function<std::string>(
+           "--scale",
+           [&options](const std::string& text) {
+               skin_view::scaleFactor(text);
+               options.scale = text;
+           },
+           "device pixel ratio to draw at, 1 to 4 (default: the screen's)")
+        ->type_name("N");
     if (const int code = tool_cli::parseOrAnswer(app, argc, argv); code >= 0) {
         return code;
     }
     if (png->count() > 0 && options.png.empty()) {
         return tool_cli::refuse(app, "--png needs a file name");
+    }
+    if (!options.scale.empty()) {
+        // Qt takes a whole process's ratio from here when the application starts.
+        qputenv("QT_SCALE_FACTOR", options.scale.c_str());
     }
     if (!options.png.empty()) {
         // Drawing into a picture needs no display.

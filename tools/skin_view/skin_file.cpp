@@ -1,5 +1,6 @@
 #include "skin_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -53,6 +54,19 @@ SkinFile::SkinFile(const std::string& path, const std::string& runtimeFolder) {
     m_runtimePath = runtimePathOf(
         runtimeFolder.empty() ? std::filesystem::path(path).parent_path().string() : runtimeFolder);
     wuiSetRuntimePath(m_handle, m_runtimePath);
+}
+
+std::vector<std::string> SkinFile::pictureFiles() const {
+    std::vector<std::string> files;
+    WuiPosition position = wuiFindFirstImagePosition(m_handle);
+    while (position != nullptr) {
+        int id = 0;
+        std::string name;
+        wuiFindNextImageID(m_handle, position, id, name);
+        std::replace(name.begin(), name.end(), '\\', '/');
+        files.push_back(m_runtimePath + name);
+    }
+    return files;
 }
 
 SkinFile::~SkinFile() {

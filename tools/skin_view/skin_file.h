@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace skin_view {
 
@@ -22,6 +23,8 @@ public:
     std::uint32_t handle() const { return m_handle; }
     // The folder pictures are read from, ending in '/'.
     const std::string& runtimePath() const { return m_runtimePath; }
+    // The files the skin's image table names, in the runtime folder ('\' read as '/').
+    std::vector<std::string> pictureFiles() const;
 
 private:
     std::uint32_t m_handle = 0;

@@ -37,15 +37,18 @@ SkinScene sceneOf(std::uint32_t handle) {
     return scene;
 }
 
-std::string sizeProblem(QSize size) {
-    const std::string spelled =
-        std::to_string(size.width()) + " x " + std::to_string(size.height()) + " pixels";
-    if (size.width() > kLargestSide || size.height() > kLargestSide) {
+std::string sizeProblem(QSize size, double ratio) {
+    // Judged in device pixels, the pixels a picture of the window holds.
+    const QSize device = (QSizeF(size) * ratio).toSize();
+    const std::string spelled = std::to_string(device.width()) + " x " +
+                                std::to_string(device.height()) + " pixels" +
+                                (ratio == 1.0 ? "" : " at the scale asked for");
+    if (device.width() > kLargestSide || device.height() > kLargestSide) {
         return "the controls span " + spelled + ", more than " + std::to_string(kLargestSide) +
                " a side";
     }
     const qint64 limit = qint64(QImageReader::allocationLimit()) * kBytesPerMegabyte;
-    if (limit > 0 && qint64(size.width()) * size.height() * kBytesPerPixel > limit) {
+    if (limit > 0 && qint64(device.width()) * device.height() * kBytesPerPixel > limit) {
         return "the controls span " + spelled + ", more than Qt's image allocation limit of " +
                std::to_string(QImageReader::allocationLimit()) + " MB";
     }

@@ -25,10 +25,11 @@ struct SkinScene {
 // The scene of the document `handle`: every visible control with its placement.
 SkinScene sceneOf(std::uint32_t handle);
 
-// Why a window or picture of `size` is refused, in one line; empty when it is not.
-// Over 16384 pixels a side, or more bytes (at 4 a pixel) than Qt's image allocation
-// limit (QImageReader::allocationLimit(), 128 MB unless changed).
-std::string sizeProblem(QSize size);
+// Why a window or picture of `size` (window pixels) at device pixel ratio `ratio` is
+// refused, in one line; empty when it is not. Over 16384 device pixels a side, or
+// more bytes (at 4 a device pixel) than Qt's image allocation limit
+// (QImageReader::allocationLimit(), 128 MB unless changed).
+std::string sizeProblem(QSize size, double ratio = 1.0);
 
 // One line for each shown control whose picture the library cannot draw: its image
 // id names no picture in the image table, or its picture file cannot be read. Loads

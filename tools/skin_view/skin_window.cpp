@@ -10,22 +10,36 @@
 namespace skin_view {
 
 SkinWindow::SkinWindow(std::uint32_t handle, const SkinScene& scene, unsigned char state)
-    : m_handle(handle)
-    , m_state(state) {
+    : m_state(state) {
+    setScene(handle, scene);
+}
+
+void SkinWindow::setScene(std::uint32_t handle, const SkinScene& scene) {
+    for (const Control& control : m_controls) {
+        delete control.window;
+    }
+    m_controls.clear();
+    m_handle = handle;
     m_controls.reserve(scene.controls.size());
     for (const ShownControl& control : scene.controls) {
         auto* window = new QWidget(&m_windows);
         window->setGeometry(control.placement.geometry);
         // A host's first paint: the library sizes, places and cuts the window now
         // (a null painter draws nothing), so every later paint finds it settled.
-        wuiPaintControl(window, nullptr, handle, control.id, state, false, false);
+        wuiPaintControl(window, nullptr, handle, control.id, m_state, false, false);
         m_controls.push_back({control.id, window, control.placement.paintShift});
     }
-    setFixedSize(scene.size);
+    if (!scene.size.isEmpty()) {
+        setFixedSize(scene.size);
+    }
+    update();
 }
 
 QImage SkinWindow::picture() {
-    QImage image(size(), QImage::Format_ARGB32_Premultiplied);
+    // At the window's device pixel ratio, as the screen would show it.
+    const qreal ratio = devicePixelRatio();
+    QImage image((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;

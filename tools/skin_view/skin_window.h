@@ -20,6 +20,10 @@ class SkinWindow : public QWidget {
 public:
     SkinWindow(std::uint32_t handle, const SkinScene& scene, unsigned char state);
 
+    // Shows `scene` of document `handle` instead of what the window showed; an empty
+    // scene shows nothing and keeps the window's size.
+    void setScene(std::uint32_t handle, const SkinScene& scene);
+
     // The controls as the window shows them, on a transparent background: what lies
     // outside every control, or is cut from its region, stays transparent.
     QImage picture();
@@ -35,7 +39,7 @@ private:
         QPoint paintShift; // see ControlPlacement
     };
 
-    std::uint32_t m_handle;
+    std::uint32_t m_handle = 0;
     unsigned char m_state; // passed to every paint: a button's state, a nine-part mode
     QWidget m_windows;     // holds the controls' windows; never shown, so never painted
     std::vector<Control> m_controls;

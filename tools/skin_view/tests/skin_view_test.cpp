@@ -1,5 +1,6 @@
 // skin-view run as the program it is: the PNG it draws of generated skins, checked on
 // its size and on pixels at the controls' positions, and its refusals.
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -172,6 +173,29 @@ INSTANTIATE_TEST_SUITE_P(
                                                   {{130, 41}, cellColour(1, 0)}} +
                                     kCorners}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// --scale N draws at device pixel ratio N: the picture holds N x N device pixels for
+// each pixel of the controls, and every control still fills its place, the nine-part
+// grid and the bar to their far borders.
+TEST_F(SkinViewTest, ScaleDrawsAtThatDevicePixelRatio) {
+    skin_view_test::writeSampleSkin(m_skin);
+    for (const char* scale : {"1", "1.25", "1.5", "2"}) {
+        SCOPED_TRACE(scale);
+        const double ratio = std::stod(scale);
+        const QImage picture = drawn({"--scale", scale});
+        ASSERT_EQ(picture.size(), QSize(int(std::ceil(180 * ratio)), int(std::ceil(100 * ratio))));
+        const auto at = [&](int x, int y) {
+            return picture.pixel(int((x + 0.5) * ratio), int((y + 0.5) * ratio));
+        };
+        EXPECT_EQ(at(12, 7), cellColour(0, 0));
+        EXPECT_EQ(at(63, 8), cellColour(2, 0));
+        EXPECT_EQ(at(18, 48), cellColour(0, 1));
+        // The nine-part control's far corner and middle.
+        EXPECT_EQ(at(175, 95), cellColour(2, 2));
+        EXPECT_EQ(at(130, 70), cellColour(1, 1));
+        EXPECT_EQ(at(0, 0), kTransparent);
+    }
+}
 
 // Bars run from (CTLX, CTLY) to their window's far edge, which skin-view puts at the
 // bar's end; a positioned button is moved into its control rectangle; a stretched
@@ -451,6 +475,18 @@ INSTANTIATE_TEST_SUITE_P(
                     {"SKIN", "--state", "up", "--png", "PNG"},
                     2,
                     "skin-view: --state takes a whole number, not 'up'"},
+        RefusalCase{"ScaleBelowOne",
+                    {"SKIN", "--scale", "0.5", "--png", "PNG"},
+                    2,
+                    "skin-view: --scale takes a number from 1 to 4, not '0.5'"},
+        RefusalCase{"ScaleAboveFour",
+                    {"SKIN", "--scale", "4.01", "--png", "PNG"},
+                    2,
+                    "skin-view: --scale takes a number from 1 to 4, not '4.01'"},
+        RefusalCase{"ScaleNotANumber",
+                    {"SKIN", "--scale", "2x", "--png", "PNG"},
+                    2,
+                    "skin-view: --scale takes a number from 1 to 4, not '2x'"},
         RefusalCase{"PngNameEmpty", {"SKIN", "--png", ""}, 2, "skin-view: --png needs a file name"},
         RefusalCase{"UnknownOption", {"SKIN", "--zoom"}, 2, "not expected: --zoom"},
         RefusalCase{"TwoSkins", {"SKIN", "SKIN", "--png", "PNG"}, 2, "usage: skin-view"},
