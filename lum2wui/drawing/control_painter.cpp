@@ -79,14 +79,14 @@ void paintSplit(QWidget* window, QPainter* painter, ControlPicture& picture,
     for (const PieceRun& run : runs) {
         area |= run.source;
     }
-    const QImage* image = drawable(painter, picture, area);
-    if (image == nullptr) {
+    if (drawable(painter, picture, area) == nullptr) {
         return;
     }
+    const Source source = sourceFor(*painter, picture, area);
     SmoothDrawing settings(*painter);
     for (PieceRun& run : runs) {
-        run.source.translate(-picture.origin());
-        drawRun(*painter, *image, run);
+        run.source.translate(-source.picture->origin() / source.scale);
+        drawRun(*painter, source.picture->pixels(), run, source.scale);
     }
 }
 

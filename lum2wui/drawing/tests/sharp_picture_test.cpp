@@ -163,6 +163,64 @@ TEST_P(UnusableTwin, FallsBackToThePicture) {
 INSTANTIATE_TEST_SUITE_P(Twins, UnusableTwin, ::testing::ValuesIn(kUnusable),
                          [](const auto& twin) { return std::string(twin.param.name); });
 
+// Split controls over a window: a nine-part grid whose corners show at natural size,
+// and a bar wide enough that its middle cells are laid as a tiled pattern.
+struct SplitCase {
+    const char* name;
+    QRect cells;
+    std::uint8_t splitType;
+    QSize window;
+    std::vector<Probe> probes; // on window row 2
+};
+
+const SplitCase kSplits[] = {
+    {"Grid",
+     {0, 0, 30, 30},
+     1,
+     {100, 60},
+     {{2, kMarker, cellColour(0, 0)},
+      {7, cellColour(0, 0), cellColour(0, 0)},
+      {92, kMarker, cellColour(2, 0)},
+      {97, cellColour(2, 0), cellColour(2, 0)}}},
+    {"TiledBar",
+     {0, 30, 30, 10},
+     2,
+     {400, 10},
+     {{2, kMarker, cellColour(0, 3)},
+      {202, kMarker, cellColour(1, 3)},
+      {207, cellColour(1, 3), cellColour(1, 3)},
+      {392, kMarker, cellColour(2, 3)}}},
+};
+
+class SharpSplit : public SharpPicture, public ::testing::WithParamInterface<SplitCase> {};
+
+TEST_P(SharpSplit, DrawsItsPiecesFromTheTwin) {
+    const SplitCase& c = GetParam();
+    lum2wui::testing::writePng(twinPicture(), twinPath());
+    _struct_ctl record = imageControl(2, c.cells);
+    record.adjustSize = 1;
+    record.splitType = c.splitType;
+    add(record);
+    QWidget window;
+    window.resize(c.window);
+    for (const qreal ratio : {1.0, 1.25, 1.5, 2.0}) {
+        QImage canvas(c.window * ratio, QImage::Format_RGB32);
+        canvas.setDevicePixelRatio(ratio);
+        canvas.fill(kCanvas);
+        {
+            QPainter painter(&canvas);
+            wuiPaintControl(&window, &painter, handle(), 2, 0, false, false);
+        }
+        for (const Probe& probe : c.probes) {
+            EXPECT_EQ(shown(canvas, probe.x, ratio), ratio >= 1.5 ? probe.sharp : probe.plain)
+                << "at " << probe.x << ", ratio " << ratio;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, SharpSplit, ::testing::ValuesIn(kSplits),
+                         [](const auto& split) { return std::string(split.param.name); });
+
 // The host's window at this process's ratio, photographed with grab(), which paints it
 // through its own paint handling as the screen would.
 TEST_F(SharpPicture, WidgetsAtTheScreensRatio) {
