@@ -18,11 +18,10 @@
 namespace lum2wui {
 namespace {
 
-// The decoded pixels that hold `area` of the picture, or null when nothing can be
-// drawn: no active painter, a picture that failed, or a part past the budget.
-const QImage* drawable(QPainter* painter, ControlPicture& picture, const QRect& area) {
-    const bool canDraw = painter != nullptr && painter->isActive() && picture.cover(area);
-    return canDraw ? &picture.pixels() : nullptr;
+// True when `area` of the picture can be drawn; false for no active painter, a
+// picture that failed, or a part past the budget.
+bool drawable(QPainter* painter, ControlPicture& picture, const QRect& area) {
+    return painter != nullptr && painter->isActive() && picture.cover(area);
 }
 
 // The picture a paint draws `area` (picture pixels) from: the twin of twice the size
@@ -31,7 +30,7 @@ struct Source {
     ControlPicture* picture = nullptr;
     int scale = 1; // its pixels to one of the picture's
 
-    // `area` of the picture, in the pixels that picture().pixels() holds.
+    // `area` of the picture, in the pixels that picture->pixels() holds.
     QRect of(const QRect& area) const {
         return QRect(area.topLeft() * scale, area.size() * scale).translated(-picture->origin());
     }
@@ -79,7 +78,7 @@ void paintSplit(QWidget* window, QPainter* painter, ControlPicture& picture,
     for (const PieceRun& run : runs) {
         area |= run.source;
     }
-    if (drawable(painter, picture, area) == nullptr) {
+    if (!drawable(painter, picture, area)) {
         return;
     }
     const Source source = sourceFor(*painter, picture, area);
@@ -98,7 +97,7 @@ void paintImageControl(QWidget* window, QPainter* painter, ControlPicture& pictu
     }
     sizeWindowOnFirstPaint(control, window);
     const QRect cell = cellOf(control);
-    if (drawable(painter, picture, cell) == nullptr) {
+    if (!drawable(painter, picture, cell)) {
         return;
     }
     const std::optional<QSize> client =
@@ -113,7 +112,7 @@ void paintButton(QWidget* window, QPainter* painter, ControlPicture& picture,
     if (!source) {
         return;
     }
-    if (drawable(painter, picture, *source) == nullptr) {
+    if (!drawable(painter, picture, *source)) {
         return;
     }
     drawArea(*painter, picture, *source, QRect(QPoint(0, 0), source->size()));
