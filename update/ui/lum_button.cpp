@@ -52,10 +52,15 @@ LumButton::LumButton(QWidget* parent)
 
 void LumButton::SetStripBitmap(int id) {
     setStripImage(loadSkinBitmap(id));
+    const QImage sharp = loadSharpSkinBitmap(id);
+    if (!m_strip.isNull() && !sharp.isNull()) {
+        m_sharpStrip = withMagentaTransparent(sharp);
+    }
 }
 
 void LumButton::setStripImage(const QImage& strip) {
     update();
+    m_sharpStrip = QImage();
     if (strip.isNull()) {
         m_strip = QImage();
         return;
@@ -72,9 +77,11 @@ void LumButton::MoveTo(int x, int y) {
 void LumButton::PaintInto(QPainter& painter, int x, int y) const {
     const QRect target(x, y, width(), height());
     if (!m_strip.isNull()) {
-        const QRect source(static_cast<int>(m_frame) * m_frameSize.width(), 0, m_frameSize.width(),
-                           m_frameSize.height());
-        painter.drawImage(target, m_strip, source);
+        const QImage& strip = skinBitmapFor(painter, m_strip, m_sharpStrip);
+        const int scale = strip.width() / m_strip.width();
+        const QRect source(static_cast<int>(m_frame) * m_frameSize.width() * scale, 0,
+                           m_frameSize.width() * scale, m_frameSize.height() * scale);
+        painter.drawImage(target, strip, source);
     }
     if (!m_caption.isEmpty()) {
         painter.setPen(m_captionColour);

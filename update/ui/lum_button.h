@@ -66,6 +66,8 @@ private:
     void showFrame(Frame frame);
 
     QImage m_strip; // ARGB32, magenta made transparent; null when missing
+    // The skin's strip at twice the size, for dense screens; null for a host's strip.
+    QImage m_sharpStrip;
     QSize m_frameSize{0, 0};
     Frame m_frame = Frame::Normal;
     bool m_hovering = false;
