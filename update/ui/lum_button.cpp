@@ -51,14 +51,10 @@ LumButton::LumButton(QWidget* parent)
     : QAbstractButton(parent) {}
 
 void LumButton::SetStripBitmap(int id) {
-    setStripImage(loadSkinBitmap(id));
-    const QImage sharp = loadSharpSkinBitmap(id);
-    if (!m_strip.isNull() && !sharp.isNull()) {
-        m_sharpStrip = withMagentaTransparent(sharp);
-    }
+    setStripImage(loadSkinBitmap(id), loadSharpSkinBitmap(id));
 }
 
-void LumButton::setStripImage(const QImage& strip) {
+void LumButton::setStripImage(const QImage& strip, const QImage& sharp) {
     update();
     m_sharpStrip = QImage();
     if (strip.isNull()) {
@@ -66,6 +62,9 @@ void LumButton::setStripImage(const QImage& strip) {
         return;
     }
     m_strip = withMagentaTransparent(strip);
+    if (sharp.size() == strip.size() * 2) {
+        m_sharpStrip = withMagentaTransparent(sharp);
+    }
     m_frameSize = QSize(strip.width() / 4, strip.height());
     setGeometry(0, 0, m_frameSize.width(), m_frameSize.height());
 }

@@ -31,7 +31,9 @@ public:
     // id without a picture leaves the button its size and an empty frame.
     void SetStripBitmap(int id);
     // As SetStripBitmap, for a strip at hand; a null image counts as missing.
-    void setStripImage(const QImage& strip);
+    // `sharp`, the same drawing at twice the size, is drawn on dense screens; one
+    // that is null or not exactly twice the strip's size is not used.
+    void setStripImage(const QImage& strip, const QImage& sharp = QImage());
 
     // Moves the button to (x, y) in parent coordinates with the size of one frame;
     // 0 x 0 when no strip ever loaded.

@@ -66,6 +66,10 @@ QImage loadSharpSkinBitmap(int id) {
     return twin;
 }
 
+SkinBitmaps loadSkinBitmaps(int id) {
+    return {loadSkinBitmap(id), loadSharpSkinBitmap(id)};
+}
+
 const QImage& skinBitmapFor(const QPainter& painter, const QImage& picture, const QImage& sharp) {
     const QPaintDevice* device = painter.device();
     const bool dense = device != nullptr && device->devicePixelRatio() >= kSharpRatio;

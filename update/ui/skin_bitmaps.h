@@ -24,4 +24,19 @@ QImage loadSharpSkinBitmap(int id);
 // null, else `picture`.
 const QImage& skinBitmapFor(const QPainter& painter, const QImage& picture, const QImage& sharp);
 
+// A picture with the same drawing at twice the size; `sharp` is null when there is
+// none (a host's own picture).
+struct SkinBitmaps {
+    QImage picture;
+    QImage sharp;
+
+    // The one `painter` draws; placed and sized by `picture` either way.
+    const QImage& drawnBy(const QPainter& painter) const {
+        return skinBitmapFor(painter, picture, sharp);
+    }
+};
+
+// loadSkinBitmap(id) and loadSharpSkinBitmap(id).
+SkinBitmaps loadSkinBitmaps(int id);
+
 } // namespace update_ui

@@ -254,12 +254,15 @@ TEST(SkinStripAtRatios, DrawsTheTwinFromRatioOneAndAHalfOn) {
     };
     const QImage plainStrip = update_ui::loadSkinBitmap(kCloseStrip);
     const QImage sharpStrip = update_ui::loadSharpSkinBitmap(kCloseStrip);
-    for (const bool fromSkin : {true, false}) {
+    // A host's strip, alone or with a twin of the wrong size, is drawn as it is.
+    const QImage wrongTwin = sharpStrip.scaled(sharpStrip.size() + QSize(4, 0));
+    for (const int source : {0, 1, 2}) {
+        const bool fromSkin = source == 0;
         update_ui::LumButton button;
         if (fromSkin) {
             button.SetStripBitmap(kCloseStrip);
         } else {
-            button.setStripImage(plainStrip);
+            button.setStripImage(plainStrip, source == 2 ? wrongTwin : QImage());
         }
         for (const qreal ratio : {1.0, 1.25, 1.5, 2.0}) {
             SCOPED_TRACE(ratio);
@@ -271,8 +274,8 @@ TEST(SkinStripAtRatios, DrawsTheTwinFromRatioOneAndAHalfOn) {
             const QImage sharp = painted(strip(sharpStrip));
             ASSERT_FALSE(update_ui_test::sameIn(plain, sharp, inside, ratio));
             const bool twin = fromSkin && ratio >= 1.5;
-            EXPECT_EQ(update_ui_test::sameIn(shown, sharp, inside, ratio), twin) << fromSkin;
-            EXPECT_EQ(update_ui_test::sameIn(shown, plain, inside, ratio), !twin) << fromSkin;
+            EXPECT_EQ(update_ui_test::sameIn(shown, sharp, inside, ratio), twin) << source;
+            EXPECT_EQ(update_ui_test::sameIn(shown, plain, inside, ratio), !twin) << source;
         }
     }
 }
