@@ -19,6 +19,10 @@ namespace {
 constexpr const char* kCaption = "错误报告";
 constexpr const char* kTitle = "LumCrashSender";
 constexpr const char* kHeaderPicture = ":/crash_sender_ui/pictures/report_header.png";
+constexpr const char* kSharpHeaderPicture = ":/crash_sender_ui/pictures/report_header@2x.png";
+// From this device pixel ratio on the picture of twice the size is drawn: below it,
+// its extra detail would be scaled away again.
+constexpr qreal kSharpRatio = 1.5;
 constexpr const char* kApology =
     "尊敬的用户,您好!我们的程序出现了错误,即将关闭,由此带来的不便,敬请谅解.为了更好得完善我们"
     "的产品,请将错误报告发送给我们,谢谢!";
@@ -26,6 +30,17 @@ constexpr int kTitlePixelHeight = 24;
 // The dialog font's pixel height for the base units of the layout: 8 points at
 // 96 dots per inch.
 constexpr int kDialogFontPixelHeight = 11;
+
+// The picture of twice the size, drawn at the size of `picture`; null when its size
+// is not exactly twice.
+QImage sharpTwin(const QImage& picture, const char* file) {
+    QImage twin(QString::fromLatin1(file));
+    if (picture.isNull() || twin.size() != picture.size() * 2) {
+        return {};
+    }
+    twin.setDevicePixelRatio(2);
+    return twin;
+}
 
 template <typename Widget>
 Widget* place(Widget* widget, const char* name, DialogUnitRect rect) {
@@ -57,7 +72,8 @@ CLumCrashSenderDlg::CLumCrashSenderDlg(const crash_sender::ReportInputs& inputs,
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , m_inputs(inputs)
-    , m_headerPicture(QString::fromLatin1(kHeaderPicture)) {
+    , m_headerPicture(QString::fromLatin1(kHeaderPicture))
+    , m_sharpHeaderPicture(sharpTwin(m_headerPicture, kSharpHeaderPicture)) {
     setWindowTitle(QString::fromUtf8(kCaption));
     setFixedSize(dialogUnitsToPixels(kReportDialog).size());
 
@@ -131,13 +147,18 @@ void CLumCrashSenderDlg::showAbout() {
 
 void CLumCrashSenderDlg::paintEvent(QPaintEvent* event) {
     // The band is composed off-screen and copied in one piece, so it never shows
-    // half drawn.
-    QImage band(width(), kHeaderBandHeight, QImage::Format_RGB32);
+    // half drawn; at the screen's pixel ratio, so that its text and picture stay sharp.
+    const qreal ratio = devicePixelRatioF();
+    QImage band(QSize(width(), kHeaderBandHeight) * ratio, QImage::Format_RGB32);
+    band.setDevicePixelRatio(ratio);
     band.fill(Qt::white);
     {
         QPainter painter(&band);
-        if (!m_headerPicture.isNull()) {
-            painter.drawImage(kHeaderPicturePosition, m_headerPicture);
+        const QImage& picture = ratio >= kSharpRatio && !m_sharpHeaderPicture.isNull()
+                                    ? m_sharpHeaderPicture
+                                    : m_headerPicture;
+        if (!picture.isNull()) {
+            painter.drawImage(kHeaderPicturePosition, picture);
         }
         painter.setFont(m_titleFont);
         painter.setPen(Qt::black);

@@ -60,6 +60,7 @@ private:
 
     const crash_sender::ReportInputs& m_inputs;
     QImage m_headerPicture;
+    QImage m_sharpHeaderPicture; // twice the size, for dense screens; null if unusable
     QFont m_titleFont;
     QPlainTextEdit* m_description = nullptr;
     QPushButton* m_sendButton = nullptr;

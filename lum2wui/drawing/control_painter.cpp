@@ -18,11 +18,54 @@
 namespace lum2wui {
 namespace {
 
-// The decoded pixels that hold `area` of the picture, or null when nothing can be
-// drawn: no active painter, a picture that failed, or a part past the budget.
-const QImage* drawable(QPainter* painter, ControlPicture& picture, const QRect& area) {
-    const bool canDraw = painter != nullptr && painter->isActive() && picture.cover(area);
-    return canDraw ? &picture.pixels() : nullptr;
+// True when `area` of the picture can be drawn; false for no active painter, a
+// picture that failed, or a part past the budget.
+bool drawable(QPainter* painter, ControlPicture& picture, const QRect& area) {
+    return painter != nullptr && painter->isActive() && picture.cover(area);
+}
+
+// The picture a paint draws `area` (picture pixels) from: the twin of twice the size
+// on devices dense enough to show its detail, when it can be had, else the picture.
+struct Source {
+    ControlPicture* picture = nullptr;
+    int scale = 1; // its pixels to one of the picture's
+
+    // `area` of the picture, in the pixels that picture->pixels() holds.
+    QRect of(const QRect& area) const {
+        return QRect(area.topLeft() * scale, area.size() * scale).translated(-picture->origin());
+    }
+};
+
+Source sourceFor(QPainter& painter, ControlPicture& picture, const QRect& area) {
+    const QPaintDevice* device = painter.device();
+    if (device != nullptr && device->devicePixelRatio() >= kSharpRatio) {
+        if (ControlPicture* twin = picture.sharp(area)) {
+            return {twin, 2};
+        }
+    }
+    return {&picture, 1};
+}
+
+const QImage& pixelsOf(const Source& source, std::optional<QRgb> key) {
+    return key ? source.picture->keyed(*key) : source.picture->pixels();
+}
+
+// Draws `area` of the picture (covered already) into `target` (painter pixels), from
+// the source that suits the painter's device; a twin whose keyed copy finds no room in
+// the budget gives way to the picture. False when nothing could be drawn.
+bool drawArea(QPainter& painter, ControlPicture& picture, const QRect& area, const QRectF& target,
+              std::optional<QRgb> key = std::nullopt) {
+    Source source = sourceFor(painter, picture, area);
+    if (pixelsOf(source, key).isNull()) {
+        source = {&picture, 1};
+    }
+    const QImage& pixels = pixelsOf(source, key);
+    if (pixels.isNull()) {
+        return false;
+    }
+    SmoothDrawing settings(painter);
+    drawPiece(painter, pixels, source.of(area), target);
+    return true;
 }
 
 void paintSplit(QWidget* window, QPainter* painter, ControlPicture& picture,
@@ -35,14 +78,14 @@ void paintSplit(QWidget* window, QPainter* painter, ControlPicture& picture,
     for (const PieceRun& run : runs) {
         area |= run.source;
     }
-    const QImage* image = drawable(painter, picture, area);
-    if (image == nullptr) {
+    if (!drawable(painter, picture, area)) {
         return;
     }
+    const Source source = sourceFor(*painter, picture, area);
     SmoothDrawing settings(*painter);
     for (PieceRun& run : runs) {
-        run.source.translate(-picture.origin());
-        drawRun(*painter, *image, run);
+        run.source.translate(-source.picture->origin() / source.scale);
+        drawRun(*painter, source.picture->pixels(), run, source.scale);
     }
 }
 
@@ -54,15 +97,12 @@ void paintImageControl(QWidget* window, QPainter* painter, ControlPicture& pictu
     }
     sizeWindowOnFirstPaint(control, window);
     const QRect cell = cellOf(control);
-    const QImage* image = drawable(painter, picture, cell);
-    if (image == nullptr) {
+    if (!drawable(painter, picture, cell)) {
         return;
     }
     const std::optional<QSize> client =
         window != nullptr ? std::optional<QSize>(window->size()) : std::nullopt;
-    SmoothDrawing settings(*painter);
-    drawPiece(*painter, *image, cell.translated(-picture.origin()),
-              plainTarget(control, client, centre));
+    drawArea(*painter, picture, cell, plainTarget(control, client, centre));
 }
 
 void paintButton(QWidget* window, QPainter* painter, ControlPicture& picture,
@@ -72,13 +112,10 @@ void paintButton(QWidget* window, QPainter* painter, ControlPicture& picture,
     if (!source) {
         return;
     }
-    const QImage* image = drawable(painter, picture, *source);
-    if (image == nullptr) {
+    if (!drawable(painter, picture, *source)) {
         return;
     }
-    SmoothDrawing settings(*painter);
-    drawPiece(*painter, *image, source->translated(-picture.origin()),
-              QRect(QPoint(0, 0), source->size()));
+    drawArea(*painter, picture, *source, QRect(QPoint(0, 0), source->size()));
 }
 
 } // namespace
@@ -129,13 +166,7 @@ bool drawKeyedCell(QPainter& painter, SkinDocument& document, const _struct_ctl&
     if (target.isEmpty()) {
         return true; // nothing to draw, and no keyed copy to pay for
     }
-    const QImage& keyed = picture->keyed(colourKey);
-    if (keyed.isNull()) {
-        return false;
-    }
-    SmoothDrawing settings(painter);
-    drawPiece(painter, keyed, cell.translated(-picture->origin()), target);
-    return true;
+    return drawArea(painter, *picture, cell, target, colourKey);
 }
 
 } // namespace lum2wui

@@ -87,8 +87,11 @@ void drawPiece(QPainter& painter, const QImage& picture, const QRect& source,
     painter.drawImage(shown, picture, QRectF(inside));
 }
 
-void drawRun(QPainter& painter, const QImage& picture, const PieceRun& run) {
-    const QRect inside = run.source & picture.rect();
+void drawRun(QPainter& painter, const QImage& picture, const PieceRun& run, int scale) {
+    const auto inPicture = [scale](const QRect& area) {
+        return QRect(area.topLeft() * scale, area.size() * scale);
+    };
+    const QRect inside = run.source & QRect(QPoint(0, 0), picture.size() / scale);
     if (inside.isEmpty() || run.columns <= 0 || run.rows <= 0) {
         return;
     }
@@ -109,7 +112,8 @@ void drawRun(QPainter& painter, const QImage& picture, const PieceRun& run) {
             for (qint64 j = down.first; j < down.last; ++j) {
                 const QPoint tile(int(run.firstTarget.x() + i * width),
                                   int(run.firstTarget.y() + j * height));
-                painter.drawImage(tile + insideOffset, picture, inside);
+                painter.drawImage(QRectF(tile + insideOffset, inside.size()), picture,
+                                  QRectF(inPicture(inside)));
             }
         }
         return;
@@ -118,8 +122,19 @@ void drawRun(QPainter& painter, const QImage& picture, const PieceRun& run) {
                       int(down.end - down.begin));
     const QPoint phase(int((across.begin - run.firstTarget.x()) % width),
                        int((down.begin - run.firstTarget.y()) % height));
-    painter.drawTiledPixmap(drawn, QPixmap::fromImage(tileImage(picture, run.source, inside)),
-                            phase);
+    const QPixmap tile =
+        QPixmap::fromImage(tileImage(picture, inPicture(run.source), inPicture(inside)));
+    if (scale == 1) {
+        painter.drawTiledPixmap(drawn, tile, phase);
+        return;
+    }
+    // The tile holds `scale` of its pixels to one source pixel: tile it in its own
+    // pixels under a transform that brings them back to the painter's.
+    painter.save();
+    painter.scale(1.0 / scale, 1.0 / scale);
+    painter.drawTiledPixmap(QRect(drawn.topLeft() * scale, drawn.size() * scale), tile,
+                            phase * scale);
+    painter.restore();
 }
 
 SmoothDrawing::SmoothDrawing(QPainter& painter)

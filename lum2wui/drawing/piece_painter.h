@@ -20,8 +20,10 @@ void drawPiece(QPainter& painter, const QImage& picture, const QRect& source, co
 
 // Draws the tiles of `run` that can show through the painter's clip and device. The
 // cost grows with the painted area, not with the number of tiles, and no image larger
-// than the picture's part inside the source (or a small tile) is made.
-void drawRun(QPainter& painter, const QImage& picture, const PieceRun& run);
+// than the picture's part inside the source (or a small tile) is made. `scale` is how
+// many pixels of `picture` make one pixel of the run's source (2 for a picture's twin
+// of twice its size): the run is laid out in source pixels either way.
+void drawRun(QPainter& painter, const QImage& picture, const PieceRun& run, int scale = 1);
 
 // Smooth (bicubic-like) scaling for the host's painter while it lives; the painter's
 // own settings come back afterwards.

@@ -14,6 +14,20 @@ QImage drawingFormat(const QImage& decoded) {
                                                              : QImage::Format_RGB32);
 }
 
+// NAME@2x.EXT for NAME.EXT, NAME@2x for a name without a suffix; the suffix is
+// looked for in the file's own name only, never in a folder's.
+std::string sharpName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = path.rfind('.');
+    const std::size_t suffix = dot != std::string::npos && dot > nameStart ? dot : path.size();
+    return path.substr(0, suffix) + "@2x" + path.substr(suffix);
+}
+
+QRect doubled(const QRect& area) {
+    return QRect(area.topLeft() * 2, area.size() * 2);
+}
+
 QRect cellsShowing(const SkinDocument& document, std::uint16_t image) {
     QRect cells;
     for (const auto& [id, control] : document.controls()) {
@@ -105,6 +119,25 @@ const QImage& ControlPicture::keyed(QRgb key) {
     m_keyedShare = std::move(share);
     m_key = key;
     return m_keyed;
+}
+
+ControlPicture* ControlPicture::sharp(const QRect& area) {
+    if (!usable()) {
+        return nullptr;
+    }
+    if (!m_sharpSought) {
+        m_sharpSought = true;
+        // The twin is read the way this picture was: the same refusals, the same budget.
+        auto twin = std::make_unique<ControlPicture>(sharpName(*m_path), m_budget,
+                                                     doubled(m_area | area), doubled(area));
+        if (twin->usable() && twin->m_whole.size() == m_whole.size() * 2) {
+            m_sharp = std::move(twin);
+        }
+    }
+    if (m_sharp == nullptr || !m_sharp->cover(doubled(area))) {
+        return nullptr;
+    }
+    return m_sharp.get();
 }
 
 QRect cellOf(const _struct_ctl& control) {

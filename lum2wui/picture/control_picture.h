@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,11 @@
 #include "lum2wui/document/skin_document.h"
 
 namespace lum2wui {
+
+// From this device pixel ratio on, a picture with a twin of twice its size beside it
+// (NAME@2x.EXT beside NAME.EXT) is drawn from the twin: below it, the twin's extra
+// detail would be thrown away again by scaling down.
+inline constexpr double kSharpRatio = 1.5;
 
 // The decoded picture kept beside an image entry: the part of the picture that the
 // document's controls show, decoded on the first draw that needs it and paid for
@@ -48,6 +54,12 @@ public:
     // pays for it once.
     const QImage& keyed(QRgb key);
 
+    // The picture's twin of twice its size, covering `area` (this picture's pixels)
+    // doubled; null when this picture failed, there is no twin, it cannot be read, its
+    // size is not exactly twice this picture's, or the budget has no room for the part.
+    // The twin is looked for once: a broken one is not read on every paint.
+    ControlPicture* sharp(const QRect& area);
+
 private:
     bool decode(const QRect& area);
     void dropKeyed();
@@ -61,6 +73,8 @@ private:
     std::optional<QRgb> m_key;
     QImage m_keyed;
     BudgetShare m_keyedShare;
+    bool m_sharpSought = false;
+    std::unique_ptr<ControlPicture> m_sharp;
 };
 
 // The picture of the image entry that `control` shows, covering `area` (picture

@@ -19,6 +19,10 @@ DialogSkin::DialogSkin()
     , m_leftImage(loadSkinBitmap(141))
     , m_rightImage(loadSkinBitmap(142))
     , m_bottomImage(loadSkinBitmap(139))
+    , m_sharpTitleImage(loadSharpSkinBitmap(130))
+    , m_sharpLeftImage(loadSharpSkinBitmap(141))
+    , m_sharpRightImage(loadSharpSkinBitmap(142))
+    , m_sharpBottomImage(loadSharpSkinBitmap(139))
     , m_title(QPoint(0, 0), m_titleImage.size()) {}
 
 bool DialogSkin::complete() const {
@@ -53,10 +57,11 @@ QRect DialogSkin::captionRect() const {
 }
 
 void DialogSkin::paint(QPainter& painter) const {
-    painter.drawImage(m_title, m_titleImage);
-    painter.drawImage(m_left, m_leftImage);
-    painter.drawImage(m_right, m_rightImage);
-    painter.drawImage(m_bottom, m_bottomImage);
+    // Each picture goes into its rectangle in logical pixels, whichever size is drawn.
+    painter.drawImage(m_title, skinBitmapFor(painter, m_titleImage, m_sharpTitleImage));
+    painter.drawImage(m_left, skinBitmapFor(painter, m_leftImage, m_sharpLeftImage));
+    painter.drawImage(m_right, skinBitmapFor(painter, m_rightImage, m_sharpRightImage));
+    painter.drawImage(m_bottom, skinBitmapFor(painter, m_bottomImage, m_sharpBottomImage));
     const QFont font = listFont();
     const QRect caption = captionRect();
     painter.setFont(font);

@@ -49,6 +49,11 @@ private:
     QImage m_leftImage;
     QImage m_rightImage;
     QImage m_bottomImage;
+    // The same pictures at twice the size, for dense screens; null when unusable.
+    QImage m_sharpTitleImage;
+    QImage m_sharpLeftImage;
+    QImage m_sharpRightImage;
+    QImage m_sharpBottomImage;
     QRect m_title;
     QRect m_left;
     QRect m_right;

@@ -51,16 +51,20 @@ LumButton::LumButton(QWidget* parent)
     : QAbstractButton(parent) {}
 
 void LumButton::SetStripBitmap(int id) {
-    setStripImage(loadSkinBitmap(id));
+    setStripImage(loadSkinBitmap(id), loadSharpSkinBitmap(id));
 }
 
-void LumButton::setStripImage(const QImage& strip) {
+void LumButton::setStripImage(const QImage& strip, const QImage& sharp) {
     update();
+    m_sharpStrip = QImage();
     if (strip.isNull()) {
         m_strip = QImage();
         return;
     }
     m_strip = withMagentaTransparent(strip);
+    if (sharp.size() == strip.size() * 2) {
+        m_sharpStrip = withMagentaTransparent(sharp);
+    }
     m_frameSize = QSize(strip.width() / 4, strip.height());
     setGeometry(0, 0, m_frameSize.width(), m_frameSize.height());
 }
@@ -72,9 +76,11 @@ void LumButton::MoveTo(int x, int y) {
 void LumButton::PaintInto(QPainter& painter, int x, int y) const {
     const QRect target(x, y, width(), height());
     if (!m_strip.isNull()) {
-        const QRect source(static_cast<int>(m_frame) * m_frameSize.width(), 0, m_frameSize.width(),
-                           m_frameSize.height());
-        painter.drawImage(target, m_strip, source);
+        const QImage& strip = skinBitmapFor(painter, m_strip, m_sharpStrip);
+        const int scale = strip.width() / m_strip.width();
+        const QRect source(static_cast<int>(m_frame) * m_frameSize.width() * scale, 0,
+                           m_frameSize.width() * scale, m_frameSize.height() * scale);
+        painter.drawImage(target, strip, source);
     }
     if (!m_caption.isEmpty()) {
         painter.setPen(m_captionColour);

@@ -31,7 +31,9 @@ public:
     // id without a picture leaves the button its size and an empty frame.
     void SetStripBitmap(int id);
     // As SetStripBitmap, for a strip at hand; a null image counts as missing.
-    void setStripImage(const QImage& strip);
+    // `sharp`, the same drawing at twice the size, is drawn on dense screens; one
+    // that is null or not exactly twice the strip's size is not used.
+    void setStripImage(const QImage& strip, const QImage& sharp = QImage());
 
     // Moves the button to (x, y) in parent coordinates with the size of one frame;
     // 0 x 0 when no strip ever loaded.
@@ -66,6 +68,8 @@ private:
     void showFrame(Frame frame);
 
     QImage m_strip; // ARGB32, magenta made transparent; null when missing
+    // The skin's strip at twice the size, for dense screens; null for a host's strip.
+    QImage m_sharpStrip;
     QSize m_frameSize{0, 0};
     Frame m_frame = Frame::Normal;
     bool m_hovering = false;

@@ -84,15 +84,17 @@ void CMerrowDlg::SetRowColors(const QColor& odd, const QColor& even, const QColo
 }
 
 void CMerrowDlg::LoadProgressImages(int frameId, int downloadSegmentId, int installSegmentId) {
-    setProgressImages(loadSkinBitmap(frameId), loadSkinBitmap(downloadSegmentId),
-                      loadSkinBitmap(installSegmentId));
+    m_frameImage = loadSkinBitmaps(frameId);
+    m_downloadSegment = loadSkinBitmaps(downloadSegmentId);
+    m_installSegment = loadSkinBitmaps(installSegmentId);
+    viewport()->update();
 }
 
 void CMerrowDlg::setProgressImages(const QImage& frame, const QImage& downloadSegment,
                                    const QImage& installSegment) {
-    m_frameImage = frame;
-    m_downloadSegment = downloadSegment;
-    m_installSegment = installSegment;
+    m_frameImage = {frame, {}};
+    m_downloadSegment = {downloadSegment, {}};
+    m_installSegment = {installSegment, {}};
     viewport()->update();
 }
 
@@ -103,11 +105,11 @@ void CMerrowDlg::SetHeaderImages(int backgroundId, int alternateId, const QColor
 }
 
 void CMerrowDlg::SetButtonBitmap(int id) {
-    setButtonImage(loadSkinBitmap(id));
+    m_buttonStrip = loadSkinBitmaps(id);
 }
 
 void CMerrowDlg::setButtonImage(const QImage& strip) {
-    m_buttonStrip = strip;
+    m_buttonStrip = {strip, {}};
 }
 
 void CMerrowDlg::SetRowHeight(int height) {
@@ -312,7 +314,7 @@ void CMerrowDlg::paintRow(QPainter& painter, int row) const {
     for (int column = 0; column < columnCount(); ++column) {
         const QRect cell = cellRect(row, column);
         if (column == m_progressColumn) {
-            const QImage& segment =
+            const SkinBitmaps& segment =
                 state == RowState::Installing ? m_installSegment : m_downloadSegment;
             paintProgressCell(painter, cell, m_frameImage, segment, rowPercent(row));
             continue;
@@ -452,7 +454,7 @@ LumButton* CMerrowDlg::buttonFor(int row) {
     auto* button = new LumButton(viewport());
     // A click focuses it (its pressed frame needs the focus); Tab passes it by.
     button->setFocusPolicy(Qt::ClickFocus);
-    button->setStripImage(m_buttonStrip);
+    button->setStripImage(m_buttonStrip.picture, m_buttonStrip.sharp);
     button->installEventFilter(this);
     m_rowButtons.emplace(row, button);
     updateRow(row); // its cell no longer draws the text

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QStringList>
 
+#include "update/ui/skin_bitmaps.h"
+
 class QHelpEvent;
 class QProxyStyle;
 class QStandardItemModel;
@@ -130,10 +132,10 @@ private:
     QColor m_rowColourOdd{192, 210, 212};
     QColor m_rowColourEven{222, 236, 246};
     QColor m_textColour = Qt::black;
-    QImage m_frameImage;
-    QImage m_downloadSegment;
-    QImage m_installSegment;
-    QImage m_buttonStrip;
+    SkinBitmaps m_frameImage;
+    SkinBitmaps m_downloadSegment;
+    SkinBitmaps m_installSegment;
+    SkinBitmaps m_buttonStrip;
     QList<QStringList> m_rows;              // cell texts; rows move with insertion and deletion
     std::map<int, RowState> m_rowStates;    // by row index; absent is Downloading
     std::map<int, int> m_rowPercents;       // by row index; absent is 0

@@ -26,16 +26,19 @@ int segmentCount(int percent, int frameWidth, int segmentWidth) {
     return std::max(filled / segmentWidth - 2, 0);
 }
 
-void paintProgressCell(QPainter& painter, const QRect& cell, const QImage& frame,
-                       const QImage& segment, int percent) {
-    if (frame.isNull() || segment.isNull()) {
+void paintProgressCell(QPainter& painter, const QRect& cell, const SkinBitmaps& frame,
+                       const SkinBitmaps& segment, int percent) {
+    if (frame.picture.isNull() || segment.picture.isNull()) {
         return;
     }
-    const int y = static_cast<int>(cell.top() + (cell.height() - segment.height()) * 0.5);
-    painter.drawImage(cell.left(), y, frame);
-    const int segments = segmentCount(percent, frame.width(), segment.width());
+    const QSize segmentSize = segment.picture.size();
+    const int y = static_cast<int>(cell.top() + (cell.height() - segmentSize.height()) * 0.5);
+    painter.drawImage(QRect(QPoint(cell.left(), y), frame.picture.size()), frame.drawnBy(painter));
+    const int segments = segmentCount(percent, frame.picture.width(), segmentSize.width());
+    const QImage& segmentShown = segment.drawnBy(painter);
     for (int k = 0; k < segments; ++k) {
-        painter.drawImage(cell.left() + 1 + k * segment.width(), y, segment);
+        painter.drawImage(QRect(QPoint(cell.left() + 1 + k * segmentSize.width(), y), segmentSize),
+                          segmentShown);
     }
     const QString text = QString::number(percent) + QStringLiteral(" %");
     painter.drawText(cell, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,

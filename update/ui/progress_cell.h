@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QRect>
 
+#include "update/ui/skin_bitmaps.h"
+
 class QPainter;
 
 namespace update_ui {
@@ -20,9 +22,10 @@ int segmentCount(int percent, int frameWidth, int segmentWidth);
 
 // Draws a progress cell: the frame unscaled at the cell's left, centred
 // vertically on the segment's height, segmentCount() segments from one pixel
-// inside it, and "<percent> %" at the cell's right. Draws nothing when the frame
-// or the segment is missing (null).
-void paintProgressCell(QPainter& painter, const QRect& cell, const QImage& frame,
-                       const QImage& segment, int percent);
+// inside it, and "<percent> %" at the cell's right. Sizes and places come from the
+// pictures; on dense screens their twins are drawn there. Draws nothing when the
+// frame or the segment is missing (null).
+void paintProgressCell(QPainter& painter, const QRect& cell, const SkinBitmaps& frame,
+                       const SkinBitmaps& segment, int percent);
 
 } // namespace update_ui

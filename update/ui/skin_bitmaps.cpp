@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include <QPainter>
 #include <QString>
 
 namespace update_ui {
@@ -31,18 +32,48 @@ constexpr std::array kPictures{
     SkinPicture{146, "install_segment.png"},
 };
 
-} // namespace
+// From this device pixel ratio on, a picture's extra detail at twice the size shows.
+constexpr qreal kSharpRatio = 1.5;
 
-QImage loadSkinBitmap(int id) {
+// The picture filed under `id`, NAME.png or with `suffix` NAME<suffix>.png.
+QImage loadPicture(int id, QLatin1String suffix) {
     const auto found = std::find_if(kPictures.begin(), kPictures.end(),
                                     [id](const SkinPicture& picture) { return picture.id == id; });
     if (found == kPictures.end()) {
         return {};
     }
-    QImage picture(QStringLiteral(":/update_ui/skin/") + QLatin1String(found->file));
+    QString name = QLatin1String(found->file);
+    name.insert(name.lastIndexOf(QLatin1Char('.')), suffix);
+    QImage picture(QStringLiteral(":/update_ui/skin/") + name);
     // PNG files without alpha load as RGB32 already; the conversion only guards
     // against a file saved with an alpha channel by another tool.
     return picture.isNull() ? picture : picture.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+QImage loadSkinBitmap(int id) {
+    return loadPicture(id, QLatin1String(""));
+}
+
+QImage loadSharpSkinBitmap(int id) {
+    const QImage picture = loadSkinBitmap(id);
+    QImage twin = loadPicture(id, QLatin1String("@2x"));
+    if (picture.isNull() || twin.size() != picture.size() * 2) {
+        return {};
+    }
+    twin.setDevicePixelRatio(2);
+    return twin;
+}
+
+SkinBitmaps loadSkinBitmaps(int id) {
+    return {loadSkinBitmap(id), loadSharpSkinBitmap(id)};
+}
+
+const QImage& skinBitmapFor(const QPainter& painter, const QImage& picture, const QImage& sharp) {
+    const QPaintDevice* device = painter.device();
+    const bool dense = device != nullptr && device->devicePixelRatio() >= kSharpRatio;
+    return dense && !sharp.isNull() ? sharp : picture;
 }
 
 } // namespace update_ui

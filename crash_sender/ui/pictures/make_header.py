@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the report dialog's header picture (60 x 50, 8-bit RGB PNG) and the
 program's icon in 48, 32, 24 and 16 pixels (the same drawing, square, with an
-alpha channel).
+alpha channel), each also as NAME@2x.png: the same drawing at twice the size, for
+screens of device pixel ratio 1.5 and above.
 
 Run by hand after changing them (the PNG files are committed):
     python3 crash_sender/ui/pictures/make_header.py crash_sender/ui/pictures
@@ -106,14 +107,17 @@ def png(width, height, rows):
 
 def main():
     folder = Path(sys.argv[1] if len(sys.argv) > 1 else ".")
-    rows = [[pixel(x, y) for x in range(WIDTH)] for y in range(HEIGHT)]
-    (folder / "report_header.png").write_bytes(png(WIDTH, HEIGHT, rows))
-    # The icons show the drawing's square from x 2 to 58 and y 4 to 60.
-    for size in (16, 24, 32, 48):
-        scale = size / 56.0
-        rows = [[pixel(x + 2 * scale, y, scale, 4.0, alpha=True) for x in range(size)]
-                for y in range(size)]
-        (folder / f"application_icon_{size}.png").write_bytes(png(size, size, rows))
+    for factor, suffix in ((1, ""), (2, "@2x")):
+        width, height = WIDTH * factor, HEIGHT * factor
+        rows = [[pixel(x, y, factor) for x in range(width)] for y in range(height)]
+        (folder / f"report_header{suffix}.png").write_bytes(png(width, height, rows))
+        # The icons show the drawing's square from x 2 to 58 and y 4 to 60.
+        for size in (16, 24, 32, 48):
+            pixels = size * factor
+            scale = pixels / 56.0
+            rows = [[pixel(x + 2 * scale, y, scale, 4.0, alpha=True) for x in range(pixels)]
+                    for y in range(pixels)]
+            (folder / f"application_icon_{size}{suffix}.png").write_bytes(png(pixels, pixels, rows))
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #include "lum2wui/picture/control_picture.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -131,3 +132,64 @@ TEST_F(ControlPictureTest, AKeyedCopyIsPaidForOrRefused) {
 }
 
 } // namespace
+
+// Twins of twice the size (NAME@2x.EXT), beside pictures of 10 x 10 pixels.
+class SharpTwin : public ::testing::Test {
+protected:
+    // Writes a picture of `size`, one colour, at `name` in the scratch folder.
+    std::string write(const std::string& name, QSize size, QRgb colour) {
+        const auto path = m_scratch.path() / name;
+        std::filesystem::create_directories(path.parent_path());
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(colour);
+        EXPECT_TRUE(picture.save(QString::fromStdString(path.string()), "PNG"));
+        return path.string();
+    }
+
+    static constexpr QRect kPart{2, 2, 4, 4};
+    platform::testing::ScratchDirectory m_scratch;
+};
+
+TEST_F(SharpTwin, IsFoundBesideThePictureByItsName) {
+    const struct {
+        const char* picture;
+        const char* twin;
+    } cases[] = {
+        {"plain.png", "plain@2x.png"}, {"two.dots.png", "two.dots@2x.png"},
+        {"no_suffix", "no_suffix@2x"}, {"folder.v2/no_suffix", "folder.v2/no_suffix@2x"},
+        {".hidden", ".hidden@2x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        DecodedBudget budget;
+        const std::string path = write(c.picture, QSize(10, 10), qRgb(1, 1, 1));
+        write(c.twin, QSize(20, 20), qRgb(2, 2, 2));
+        ControlPicture picture(path, budget, kPart, kPart);
+        ControlPicture* twin = picture.sharp(kPart);
+        ASSERT_NE(twin, nullptr);
+        EXPECT_EQ(twin->pixels().pixel(0, 0), qRgb(2, 2, 2));
+        EXPECT_EQ(twin->origin(), QPoint(4, 4)) << "the part, doubled";
+    }
+}
+
+// The twin's part is paid for from the picture's budget, and a twin the budget has no
+// room for leaves the picture as it was.
+TEST_F(SharpTwin, IsPaidForFromThePicturesBudget) {
+    const std::string path = write("budget.png", QSize(10, 10), qRgb(1, 1, 1));
+    write("budget@2x.png", QSize(20, 20), qRgb(2, 2, 2));
+    const std::uint64_t part = decodedBytes(kPart.size());
+    // The twin decodes whole for a moment beside its part's copy, while the picture's
+    // part is held.
+    const std::uint64_t twinWhole = decodedBytes(QSize(20, 20));
+    const std::uint64_t enough = part + twinWhole + 4 * part;
+    for (const auto& [room, found] : {std::pair{enough, true}, {enough - 1, false}}) {
+        SCOPED_TRACE(room);
+        DecodedBudget budget(room);
+        ControlPicture one(path, budget, kPart, kPart);
+        ASSERT_TRUE(one.usable());
+        EXPECT_EQ(one.sharp(kPart) != nullptr, found);
+        EXPECT_EQ(budget.available(), found ? twinWhole : room - part)
+            << "the picture's part and the twin's are held";
+        EXPECT_TRUE(one.usable());
+    }
+}

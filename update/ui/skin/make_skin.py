@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Draws Update's skin pictures and writes them as 8-bit RGB PNG files.
 
+Every picture is written twice: NAME.png and NAME@2x.png, the same drawing at twice
+the size for screens of device pixel ratio 1.5 and above.
+
 Run by hand after changing a picture (the PNG files are committed):
     python3 update/ui/skin/make_skin.py update/ui/skin
 
@@ -17,6 +20,7 @@ from pathlib import Path
 
 MAGENTA = (255, 0, 255)
 SAMPLES = 4  # supersampling per axis for the soft edges of glyphs
+SCALE = 1  # device pixels per logical pixel of the picture being drawn
 
 
 def blend(a, b, t):
@@ -24,40 +28,51 @@ def blend(a, b, t):
 
 
 class Picture:
+    """A picture drawn in logical pixels and stored at SCALE device pixels to each."""
+
     def __init__(self, width, height, fill=MAGENTA):
         self.width = width
         self.height = height
-        self.rows = [[fill] * width for _ in range(height)]
+        self.rows = [[fill] * (width * SCALE) for _ in range(height * SCALE)]
 
     def put(self, x, y, colour):
         if 0 <= x < self.width and 0 <= y < self.height:
-            self.rows[y][x] = colour
+            for row in self.rows[y * SCALE : (y + 1) * SCALE]:
+                row[x * SCALE : (x + 1) * SCALE] = [colour] * SCALE
 
     def vertical_gradient(self, x0, x1, stops):
         """Fills columns x0..x1-1 with colours interpolated between (row, colour) stops."""
-        for y in range(self.height):
-            colour = interpolate(stops, y / max(1, self.height - 1))
-            for x in range(x0, x1):
-                self.rows[y][x] = colour
+        rows = len(self.rows)
+        for y, row in enumerate(self.rows):
+            colour = interpolate(stops, y / max(1, rows - 1))
+            row[x0 * SCALE : x1 * SCALE] = [colour] * ((x1 - x0) * SCALE)
+
+    def fill_shape(self, colour_at):
+        """Sets each device pixel whose centre colour_at(x, y) (logical) names a colour."""
+        for y, row in enumerate(self.rows):
+            for x in range(len(row)):
+                colour = colour_at((x + 0.5) / SCALE, (y + 0.5) / SCALE)
+                if colour is not None:
+                    row[x] = colour
 
     def cover(self, colour, inside, x0=0, y0=0, x1=None, y1=None):
         """Blends colour over the pixels by the share of subsamples where inside(x, y) holds."""
         x1 = self.width if x1 is None else x1
         y1 = self.height if y1 is None else y1
-        step = 1.0 / SAMPLES
-        for y in range(y0, y1):
-            for x in range(x0, x1):
+        step = 1.0 / (SAMPLES * SCALE)
+        for y in range(y0 * SCALE, y1 * SCALE):
+            for x in range(x0 * SCALE, x1 * SCALE):
                 hits = 0
                 for sy in range(SAMPLES):
                     for sx in range(SAMPLES):
-                        if inside(x + (sx + 0.5) * step, y + (sy + 0.5) * step):
+                        if inside(x / SCALE + (sx + 0.5) * step, y / SCALE + (sy + 0.5) * step):
                             hits += 1
                 if hits:
                     self.rows[y][x] = blend(self.rows[y][x], colour, hits / SAMPLES**2)
 
     def paste(self, other, left):
-        for y in range(other.height):
-            self.rows[y][left : left + other.width] = other.rows[y]
+        for y, row in enumerate(other.rows):
+            self.rows[y][left * SCALE : (left + other.width) * SCALE] = row
 
     def png(self):
         raw = b"".join(b"\0" + bytes(c for pixel in row for c in pixel) for row in self.rows)
@@ -66,7 +81,7 @@ class Picture:
             body = kind + data
             return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
 
-        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)
+        header = struct.pack(">IIBBBBB", len(self.rows[0]), len(self.rows), 8, 2, 0, 0, 0)
         return (
             b"\x89PNG\r\n\x1a\n"
             + chunk(b"IHDR", header)
@@ -135,13 +150,14 @@ def state_strip(frame_width, height, radius, faces, draw_glyph):
         frame = Picture(frame_width, height)
         outer = rounded_rect(0, 0, frame_width, height, radius)
         inner = rounded_rect(1, 1, frame_width - 1, height - 1, max(0, radius - 1))
-        for y in range(height):
-            face = interpolate([(0, top), (1, bottom)], y / max(1, height - 1))
-            for x in range(frame_width):
-                if inner(x + 0.5, y + 0.5):
-                    frame.put(x, y, face)
-                elif outer(x + 0.5, y + 0.5):
-                    frame.put(x, y, border)
+
+        def colour_at(x, y):
+            if inner(x, y):
+                t = min(max((y - 0.5) / max(1, height - 1), 0.0), 1.0)
+                return interpolate([(0, top), (1, bottom)], t)
+            return border if outer(x, y) else None
+
+        frame.fill_shape(colour_at)
         draw_glyph(frame, glyph, state == 2)
         strip.paste(frame, state * frame_width)
     return strip
@@ -295,10 +311,7 @@ def segment_picture(light, middle, dark):
 
 def application_icon():
     picture = Picture(32, 32)
-    for y in range(32):
-        colour = interpolate([(0, TITLE_TOP), (1, TITLE_BOTTOM)], y / 31)
-        for x in range(32):
-            picture.put(x, y, colour)
+    picture.vertical_gradient(0, 32, [(0, TITLE_TOP), (1, TITLE_BOTTOM)])
     arrow = WHITE
     picture.cover(arrow, segment(16, 5, 16, 20, 2.2))
     picture.cover(arrow, segment(9, 14, 16, 21.5, 2.2))
@@ -327,11 +340,15 @@ PICTURES = [
 
 
 def main():
+    global SCALE
     if len(sys.argv) != 2:
         sys.exit("usage: make_skin.py OUTPUT_FOLDER")
     folder = Path(sys.argv[1])
-    for _, name, draw in PICTURES:
-        (folder / name).write_bytes(draw().png())
+    # Each picture also as NAME@2x.png: the same drawing at twice the size, for
+    # screens of device pixel ratio 1.5 and above.
+    for SCALE, suffix in ((1, ""), (2, "@2x")):
+        for _, name, draw in PICTURES:
+            (folder / name.replace(".png", suffix + ".png")).write_bytes(draw().png())
 
 
 if __name__ == "__main__":

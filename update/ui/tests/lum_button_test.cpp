@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "update/ui/skin_bitmaps.h"
 #include "update/ui/tests/coloured_window.h"
+#include "update/ui/tests/ratio_canvas.h"
 
 namespace {
 
@@ -236,6 +238,46 @@ TEST_F(ButtonFixture, ANeverLoadedStripMovesToAnEmptySize) {
 TEST_F(ButtonFixture, TheSkinsCloseStripMakesA36By26Button) {
     button.SetStripBitmap(133);
     EXPECT_EQ(button.frameSize(), QSize(36, 26));
+}
+
+// On dense screens the skin's strips come from their drawings at twice the size, into
+// the same button; a host's own strip has no such drawing.
+TEST(SkinStripAtRatios, DrawsTheTwinFromRatioOneAndAHalfOn) {
+    constexpr int kCloseStrip = 133;
+    const QRect frame(0, 0, 36, 26);
+    const QRect inside(8, 6, 20, 14); // clear of the magenta corners
+    const auto strip = [&](const QImage& picture) {
+        const int scale = picture.width() / update_ui::loadSkinBitmap(kCloseStrip).width();
+        return [&picture, &frame, scale](QPainter& painter) {
+            painter.drawImage(frame, picture, QRect(frame.topLeft(), frame.size() * scale));
+        };
+    };
+    const QImage plainStrip = update_ui::loadSkinBitmap(kCloseStrip);
+    const QImage sharpStrip = update_ui::loadSharpSkinBitmap(kCloseStrip);
+    // A host's strip, alone or with a twin of the wrong size, is drawn as it is.
+    const QImage wrongTwin = sharpStrip.scaled(sharpStrip.size() + QSize(4, 0));
+    for (const int source : {0, 1, 2}) {
+        const bool fromSkin = source == 0;
+        update_ui::LumButton button;
+        if (fromSkin) {
+            button.SetStripBitmap(kCloseStrip);
+        } else {
+            button.setStripImage(plainStrip, source == 2 ? wrongTwin : QImage());
+        }
+        for (const qreal ratio : {1.0, 1.25, 1.5, 2.0}) {
+            SCOPED_TRACE(ratio);
+            const auto painted = [&](auto draw) {
+                return update_ui_test::paintedAt(frame.size(), ratio, draw);
+            };
+            const QImage shown = painted([&](QPainter& p) { button.PaintInto(p, 0, 0); });
+            const QImage plain = painted(strip(plainStrip));
+            const QImage sharp = painted(strip(sharpStrip));
+            ASSERT_FALSE(update_ui_test::sameIn(plain, sharp, inside, ratio));
+            const bool twin = fromSkin && ratio >= 1.5;
+            EXPECT_EQ(update_ui_test::sameIn(shown, sharp, inside, ratio), twin) << source;
+            EXPECT_EQ(update_ui_test::sameIn(shown, plain, inside, ratio), !twin) << source;
+        }
+    }
 }
 
 TEST_F(ButtonFixture, OnlyTheCaptionIsDrawnNeverTheWindowText) {

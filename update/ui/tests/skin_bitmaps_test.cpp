@@ -9,6 +9,7 @@
 
 namespace {
 
+using update_ui::loadSharpSkinBitmap;
 using update_ui::loadSkinBitmap;
 
 constexpr QRgb kMagenta = qRgb(255, 0, 255);
@@ -36,10 +37,30 @@ TEST(SkinBitmaps, EveryIdHasItsSizeAndNoAlpha) {
     }
 }
 
+// The same drawings at twice the size, for dense screens: at ratio 2 they cover what
+// the pictures cover, magenta where the pictures are magenta.
+TEST(SkinBitmaps, EveryIdHasATwinOfTwiceItsSize) {
+    for (const PictureSize& expected : kSizes) {
+        SCOPED_TRACE(expected.id);
+        const QImage picture = loadSkinBitmap(expected.id);
+        const QImage twin = loadSharpSkinBitmap(expected.id);
+        ASSERT_FALSE(twin.isNull());
+        EXPECT_EQ(twin.size(), QSize(expected.width, expected.height) * 2);
+        EXPECT_EQ(twin.devicePixelRatio(), 2.0);
+        EXPECT_EQ(twin.format(), QImage::Format_RGB32);
+        for (const QPoint corner :
+             {QPoint(0, 0), QPoint(expected.width - 1, expected.height - 1)}) {
+            EXPECT_EQ(twin.pixel(corner * 2) == kMagenta, picture.pixel(corner) == kMagenta)
+                << corner.x() << ", " << corner.y();
+        }
+    }
+}
+
 TEST(SkinBitmaps, UnknownIdsGiveANullImage) {
     for (const int id : {0, -1, 127, 131, 137, 138, 143, 145, 147, 65535}) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(loadSkinBitmap(id).isNull());
+        EXPECT_TRUE(loadSharpSkinBitmap(id).isNull());
     }
 }
 
