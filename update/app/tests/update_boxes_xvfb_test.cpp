@@ -188,13 +188,21 @@ TEST_P(UpdateBoxesOnXvfbTest, BeforeItsFirstTaskTheWindowIsWhiteWhereTheListIs) 
     const QRect frame = frameOf(window);
     ASSERT_EQ(frame.size(), QSize(437, 158) * scale());
 
-    const QImage screen = photograph("update_window_before_first_task", frame);
-    ASSERT_FALSE(screen.isNull()) << readFile(tools() / "tool-stderr.txt");
-    EXPECT_EQ(blackInsideOutline(screen, frame, scale()), 0);
     // The list's rows area: below the title (35) and the header (23), beside the
     // 3-pixel edges, 57 pixels high.
     const QRect rows = QRect(QPoint(3 + 4, 35 + 23 + 4) * scale(), QSize(300, 57 - 8) * scale())
                            .translated(frame.topLeft());
+    // The window is mapped before its first paint reaches the screen, a while later
+    // on a loaded machine or in a sanitizer build: photograph until it is painted. A
+    // hole stays black, so the wait runs out and the checks below fail.
+    QImage screen;
+    platform::testing::waitUntil([&] {
+        screen = photograph("update_window_before_first_task", frame);
+        return !screen.isNull() && blackInsideOutline(screen, frame, scale()) == 0 &&
+               notWhite(screen, rows) == 0;
+    });
+    ASSERT_FALSE(screen.isNull()) << readFile(tools() / "tool-stderr.txt");
+    EXPECT_EQ(blackInsideOutline(screen, frame, scale()), 0);
     EXPECT_EQ(notWhite(screen, rows), 0);
 
     // Enter asks before cancelling everything; Escape answers Cancel.
