@@ -1,5 +1,6 @@
 #include "crash_sender/app/crash_sender_app.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -138,9 +139,16 @@ TEST(CrashSenderStartUpTest, SevenFieldsShowTheReportDialog) {
         ASSERT_NE(startUp.app->reportDialog(), nullptr);
         EXPECT_TRUE(startUp.app->reportDialog()->isVisible());
         EXPECT_EQ(visibleWindows(), 1);
-        // The icon of the windows and the tray, in the four sizes of the Windows build.
+        // The icon of the windows and the tray, in the four sizes of the Windows build,
+        // each also drawn at twice its size for dense screens.
         const QIcon icon = startUp.app->reportDialog()->windowIcon();
-        EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}}));
+        QList<QSize> sizes = icon.availableSizes();
+        std::sort(sizes.begin(), sizes.end(),
+                  [](const QSize& a, const QSize& b) { return a.width() < b.width(); });
+        EXPECT_EQ(
+            sizes,
+            (QList<QSize>{
+                {16, 16}, {24, 24}, {32, 32}, {32, 32}, {48, 48}, {48, 48}, {64, 64}, {96, 96}}));
         const QImage big = icon.pixmap(QSize(48, 48)).toImage();
         EXPECT_EQ(big.pixelColor(0, 0).alpha(), 0);   // transparent around the drawing
         EXPECT_GT(big.pixelColor(32, 27).red(), 150); // the red warning disc
