@@ -9,6 +9,19 @@ if(LOBBY_SANITIZE_ADDRESS AND LOBBY_SANITIZE_THREAD)
     message(FATAL_ERROR "AddressSanitizer and ThreadSanitizer cannot be combined")
 endif()
 
+# Compiled objects are kept by ccache when it is installed. Paths under the checkout
+# are hashed relative to it and left out of the debug information's compile folder,
+# so a clean clone in another folder reuses what an earlier build compiled.
+option(LOBBY_USE_CCACHE "Compile through ccache when it is installed" ON)
+find_program(LOBBY_CCACHE_PROGRAM ccache)
+if(LOBBY_USE_CCACHE AND LOBBY_CCACHE_PROGRAM AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+    set(ccache_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
+                        CCACHE_NOHASHDIR=1 ${LOBBY_CCACHE_PROGRAM})
+    set(CMAKE_C_COMPILER_LAUNCHER ${ccache_launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${ccache_launcher})
+    add_compile_options(-fdebug-prefix-map=${CMAKE_SOURCE_DIR}=.)
+endif()
+
 # Static libraries of ours also go into the shared unpacking library.
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
