@@ -57,7 +57,7 @@ bench_nginx() {
   mkdir -p "$prefix"
   sed -e "s|@PREFIX@|$prefix|g" -e "s|@ROOT@|$work/www|g" -e "s|@PORT@|${base##*:}|g" \
     -e "s|tcp_nopush on;|tcp_nopush on;\n    limit_rate ${nginx_limit_rate:-0};|" \
-    "$(dirname "${BASH_SOURCE[0]}")/../update/engine/tests/nginx_test.conf.in" >"$prefix/nginx.conf"
+    "$(dirname "${BASH_SOURCE[0]}")/../update/engine/testing/nginx_test.conf.in" >"$prefix/nginx.conf"
   bench_background /usr/sbin/nginx -p "$prefix" -c "$prefix/nginx.conf"
   for _ in $(seq 100); do
     curl -sfI "$base/$1" -o /dev/null && break

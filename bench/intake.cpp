@@ -14,10 +14,10 @@
 
 #include "platform/debug_trace.h"
 #include "platform/loopback_listener.h"
-#include "update/engine/event_loop_host.h"
-#include "update/engine/socket32.h"
-#include "update/engine/task_list_view.h"
-#include "update/engine/update_controller.h"
+#include "update/engine/link/socket32.h"
+#include "update/engine/queue/event_loop_host.h"
+#include "update/engine/queue/task_list_view.h"
+#include "update/engine/queue/update_controller.h"
 
 namespace {
 

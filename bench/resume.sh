@@ -15,7 +15,7 @@ bench_update_tool
 
 bench_setup resume
 mkdir -p "$work/www" "$work/out"
-server=$root/update/engine/tests/http_test_server.py
+server=$root/update/engine/testing/http_test_server.py
 
 # The route's body is the bytes i % 251: its digest holds the fetch to exactly them.
 digest=$(/usr/bin/python3 - "$size" <<'PY'

@@ -24,7 +24,7 @@ cp "$bin/UpDate" "$bin/libUnzip.so" "$work/update/"
 
 # The fault server's slow route: 18 s per game, far longer than a sample. Only a
 # source named like an archive shows its download on the row, hence "?f.zip".
-bench_background /usr/bin/python3 "$root/update/engine/tests/http_test_server.py" "$work/www" \
+bench_background /usr/bin/python3 "$root/update/engine/testing/http_test_server.py" "$work/www" \
   >"$work/www.port"
 # An X server of our own on a free display, reachable only through its abstract
 # socket, so it leaves nothing in /tmp.

@@ -17,7 +17,7 @@
 #include "platform/testing/scoped_environment.h"
 #include "platform/testing/test_files.h"
 #include "tool_process.h"
-#include "update/engine/tests/http_test_servers.h"
+#include "update/engine/testing/http_test_servers.h"
 #include "zip_writer.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "platform/terminal_text.h"
 #include "sim_records.h"
-#include "update/engine/record_check.h"
-#include "update/engine/task_record.h"
+#include "update/engine/base/task_record.h"
+#include "update/engine/link/record_check.h"
 
 namespace lobby_sim {
 namespace {

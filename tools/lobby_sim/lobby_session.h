@@ -7,7 +7,7 @@
 
 #include "platform/loopback_listener.h"
 #include "sim_script.h"
-#include "update/engine/record_stream.h"
+#include "update/engine/link/record_stream.h"
 
 namespace lobby_sim {
 

@@ -4,7 +4,7 @@
 
 #include "lobby_session.h"
 #include "sim_script.h"
-#include "update/engine/lobby_port.h"
+#include "update/engine/link/lobby_port.h"
 
 int main(int argc, char** argv) {
     const lobby_sim::ParsedArguments parsed = lobby_sim::parseArguments(

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "update/engine/task_record.h"
+#include "update/engine/base/task_record.h"
 
 namespace lobby_sim {
 namespace {

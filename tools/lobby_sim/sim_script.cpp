@@ -4,7 +4,7 @@
 #include <limits>
 #include <map>
 
-#include "update/engine/task_record.h"
+#include "update/engine/base/task_record.h"
 
 namespace lobby_sim {
 namespace {

@@ -16,13 +16,14 @@
 #include "platform/terminal_text.h"
 #include "platform/text_codec.h"
 #include "task_fields.h"
-#include "update/engine/list_signature.h"
-#include "update/engine/lobby_port.h"
-#include "update/engine/process_state.h"
-#include "update/engine/sha256.h"
-#include "update/engine/task_record.h"
-#include "update/engine/update_list.h"
-#include "update/engine/utc_time.h"
+#include "update/engine/base/process_state.h"
+#include "update/engine/base/task_record.h"
+#include "update/engine/link/lobby_port.h"
+#include "update/engine/lists/list_signature.h"
+#include "update/engine/lists/sha256.h"
+#include "update/engine/lists/update_list.h"
+#include "update/engine/lists/utc_time.h"
+#include "update/engine/worker/update_list_fetch.h"
 
 namespace update_tool {
 namespace {

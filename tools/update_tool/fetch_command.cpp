@@ -11,12 +11,12 @@
 #include "commands.h"
 #include "platform/termination_signals.h"
 #include "progress_printer.h"
-#include "update/engine/download_retries.h"
-#include "update/engine/download_target.h"
-#include "update/engine/expected_body.h"
-#include "update/engine/http_download.h"
-#include "update/engine/process_state.h"
-#include "update/engine/task_record.h"
+#include "update/engine/base/process_state.h"
+#include "update/engine/base/task_record.h"
+#include "update/engine/download/download_retries.h"
+#include "update/engine/download/download_target.h"
+#include "update/engine/download/http_download.h"
+#include "update/engine/lists/expected_body.h"
 
 namespace update_tool {
 

@@ -9,8 +9,8 @@
 #include "command_line.h"
 #include "commands.h"
 #include "output_file.h"
-#include "update/engine/ed25519.h"
-#include "update/engine/list_signature.h"
+#include "update/engine/lists/ed25519.h"
+#include "update/engine/lists/list_signature.h"
 
 namespace update_tool {
 namespace {

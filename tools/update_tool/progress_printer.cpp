@@ -6,8 +6,8 @@
 
 #include <unistd.h>
 
-#include "update/engine/download_retries.h"
-#include "update/engine/task_record.h"
+#include "update/engine/base/task_record.h"
+#include "update/engine/download/download_retries.h"
 
 namespace update_tool {
 namespace {

@@ -2,10 +2,10 @@
 
 #include "config_store/file_io.h"
 #include "output_file.h"
-#include "update/engine/list_signature.h"
-#include "update/engine/profile_file.h"
-#include "update/engine/task_record.h"
-#include "update/engine/update_list.h"
+#include "update/engine/base/task_record.h"
+#include "update/engine/lists/list_signature.h"
+#include "update/engine/lists/profile_file.h"
+#include "update/engine/lists/update_list.h"
 
 namespace update_tool {
 namespace {

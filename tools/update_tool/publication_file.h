@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "update/engine/ed25519.h"
-#include "update/engine/list_meta.h"
+#include "update/engine/lists/ed25519.h"
+#include "update/engine/lists/list_meta.h"
 
 namespace update_tool {
 

@@ -13,11 +13,11 @@
 #include "platform/termination_signals.h"
 #include "task_fields.h"
 #include "task_status_view.h"
-#include "update/engine/event_loop_host.h"
-#include "update/engine/lobby_link.h"
-#include "update/engine/record_check.h"
-#include "update/engine/task_record.h"
-#include "update/engine/update_controller.h"
+#include "update/engine/base/task_record.h"
+#include "update/engine/link/lobby_link.h"
+#include "update/engine/link/record_check.h"
+#include "update/engine/queue/event_loop_host.h"
+#include "update/engine/queue/update_controller.h"
 #include "update_directory.h"
 
 namespace update_tool {

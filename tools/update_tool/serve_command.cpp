@@ -9,9 +9,9 @@
 #include "commands.h"
 #include "platform/termination_signals.h"
 #include "serve_status_view.h"
-#include "update/engine/event_loop_host.h"
-#include "update/engine/socket32.h"
-#include "update/engine/update_controller.h"
+#include "update/engine/link/socket32.h"
+#include "update/engine/queue/event_loop_host.h"
+#include "update/engine/queue/update_controller.h"
 #include "update_directory.h"
 
 namespace update_tool {

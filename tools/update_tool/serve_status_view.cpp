@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "platform/terminal_text.h"
-#include "update/engine/task_record.h"
+#include "update/engine/base/task_record.h"
 
 namespace update_tool {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "update/engine/task_list_view.h"
-#include "update/engine/update_controller.h"
+#include "update/engine/queue/task_list_view.h"
+#include "update/engine/queue/update_controller.h"
 
 namespace update {
 struct sUpdateStruct;

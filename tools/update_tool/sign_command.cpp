@@ -10,9 +10,9 @@
 #include "command_line.h"
 #include "commands.h"
 #include "publication_file.h"
-#include "update/engine/ed25519.h"
-#include "update/engine/profile_file.h"
-#include "update/engine/utc_time.h"
+#include "update/engine/lists/ed25519.h"
+#include "update/engine/lists/profile_file.h"
+#include "update/engine/lists/utc_time.h"
 
 namespace update_tool {
 namespace {

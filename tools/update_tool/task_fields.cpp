@@ -2,7 +2,7 @@
 
 #include "command_line.h"
 #include "platform/text_codec.h"
-#include "update/engine/task_record.h"
+#include "update/engine/base/task_record.h"
 
 namespace update_tool {
 

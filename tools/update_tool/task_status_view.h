@@ -5,7 +5,7 @@
 #include <string>
 
 #include "progress_printer.h"
-#include "update/engine/task_list_view.h"
+#include "update/engine/queue/task_list_view.h"
 
 namespace update_tool {
 

@@ -19,8 +19,8 @@
 #include "platform/shared_library.h"
 #include "platform/termination_signals.h"
 #include "progress_printer.h"
-#include "update/engine/task_record.h"
-#include "update/engine/update_worker.h"
+#include "update/engine/base/task_record.h"
+#include "update/engine/worker/unpack_job.h"
 #include "update/unzip/unzip_exports.h"
 
 namespace update_tool {

@@ -4,8 +4,8 @@
 
 #include "platform/paths.h"
 #include "platform/shared_library.h"
-#include "update/engine/process_state.h"
-#include "update/engine/shared_copy.h"
+#include "update/engine/base/process_state.h"
+#include "update/engine/worker/shared_copy.h"
 
 namespace update_tool {
 

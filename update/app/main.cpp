@@ -12,8 +12,8 @@
 #include "update/app/start_refusal_box.h"
 #include "update/app/update_app.h"
 #include "update/app/update_dialog_runner.h"
-#include "update/engine/socket_library.h"
-#include "update/engine/trace_log.h"
+#include "update/engine/base/trace_log.h"
+#include "update/engine/link/socket_library.h"
 
 int main(int argc, char** argv) {
     // The trace log belongs to the folder Update was started from: it is opened

@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "platform/paths.h"
-#include "update/engine/process_state.h"
-#include "update/engine/shared_copy.h"
+#include "update/engine/base/process_state.h"
+#include "update/engine/worker/shared_copy.h"
 
 namespace update_app {
 

@@ -6,7 +6,7 @@
 #include <QMessageBox>
 
 #include "update/app/enable_privilege.h"
-#include "update/engine/socket_library.h"
+#include "update/engine/link/socket_library.h"
 
 namespace update_app {
 

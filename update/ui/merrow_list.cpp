@@ -13,8 +13,8 @@
 #include <QStandardItemModel>
 #include <QToolTip>
 
-#include "update/engine/task_message.h"
-#include "update/engine/update_messages.h"
+#include "update/engine/base/task_message.h"
+#include "update/engine/base/update_messages.h"
 #include "update/ui/com_body_header.h"
 #include "update/ui/list_font.h"
 #include "update/ui/lum_button.h"

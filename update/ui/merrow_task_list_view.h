@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/engine/task_list_view.h"
+#include "update/engine/queue/task_list_view.h"
 
 namespace update_ui {
 

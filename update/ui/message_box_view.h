@@ -6,7 +6,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
-#include "update/engine/message_box_gate.h"
+#include "update/engine/queue/message_box_gate.h"
 #include "update/ui/window_input_gate.h"
 
 class QMessageBox;

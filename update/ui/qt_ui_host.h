@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "update/engine/ui_host.h"
+#include "update/engine/queue/ui_host.h"
 
 class QObject;
 class QSocketNotifier;

@@ -6,8 +6,8 @@
 #include <QDialog>
 #include <QPoint>
 
-#include "update/engine/socket32.h"
-#include "update/engine/update_controller.h"
+#include "update/engine/link/socket32.h"
+#include "update/engine/queue/update_controller.h"
 #include "update/ui/dialog_skin.h"
 #include "update/ui/merrow_task_list_view.h"
 #include "update/ui/message_box_view.h"

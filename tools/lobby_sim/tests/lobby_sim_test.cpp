@@ -15,8 +15,8 @@
 #include <unistd.h>
 
 #include "tool_process.h"
-#include "update/engine/task_record.h"
-#include "update/engine/tests/http_test_servers.h"
+#include "update/engine/base/task_record.h"
+#include "update/engine/testing/http_test_servers.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "platform/text_codec.h"
 #include "sim_records.h"
-#include "update/engine/task_record.h"
+#include "update/engine/base/task_record.h"
 
 namespace {
 

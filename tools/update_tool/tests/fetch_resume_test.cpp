@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "tool_process.h"
-#include "update/engine/range_request.h"
-#include "update/engine/sha256.h"
-#include "update/engine/tests/download_fixture.h"
-#include "update/engine/tests/http_test_servers.h"
+#include "update/engine/download/range_request.h"
+#include "update/engine/lists/sha256.h"
+#include "update/engine/testing/download_fixture.h"
+#include "update/engine/testing/http_test_servers.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <gtest/gtest.h>
 
 #include "tool_process.h"
-#include "update/engine/ed25519.h"
-#include "update/engine/list_signature.h"
-#include "update/engine/sha256.h"
-#include "update/engine/tests/download_fixture.h"
-#include "update/engine/tests/http_test_servers.h"
-#include "update/engine/utc_time.h"
+#include "update/engine/lists/ed25519.h"
+#include "update/engine/lists/list_signature.h"
+#include "update/engine/lists/sha256.h"
+#include "update/engine/lists/utc_time.h"
+#include "update/engine/testing/download_fixture.h"
+#include "update/engine/testing/http_test_servers.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "platform/text_codec.h"
 #include "tool_process.h"
-#include "update/engine/tests/download_fixture.h"
-#include "update/engine/tests/http_test_servers.h"
+#include "update/engine/testing/download_fixture.h"
+#include "update/engine/testing/http_test_servers.h"
 #include "zip_writer.h"
 
 namespace {

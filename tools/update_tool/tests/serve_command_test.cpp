@@ -13,8 +13,8 @@
 #include "config_store/config_store.h"
 #include "platform/testing/wait_until.h"
 #include "tool_process.h"
-#include "update/engine/tests/download_fixture.h"
-#include "update/engine/tests/http_test_servers.h"
+#include "update/engine/testing/download_fixture.h"
+#include "update/engine/testing/http_test_servers.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "platform/testing/wait_until.h"
 #include "platform/testing/x_session.h"
 #include "tool_process.h"
-#include "update/engine/tests/http_test_servers.h"
+#include "update/engine/testing/http_test_servers.h"
 #include "zip_writer.h"
 
 namespace {

@@ -19,10 +19,10 @@
 
 #include "platform/loopback_listener.h"
 #include "platform/testing/test_seed.h"
-#include "update/engine/record_stream.h"
-#include "update/engine/socket32.h"
-#include "update/engine/task_list_view.h"
-#include "update/engine/update_controller.h"
+#include "update/engine/link/record_stream.h"
+#include "update/engine/link/socket32.h"
+#include "update/engine/queue/task_list_view.h"
+#include "update/engine/queue/update_controller.h"
 #include "update/ui/qt_ui_host.h"
 
 namespace {

@@ -19,9 +19,9 @@
 
 #include "platform/loopback_listener.h"
 #include "platform/testing/test_files.h"
-#include "update/engine/task_message.h"
-#include "update/engine/task_record.h"
-#include "update/engine/task_result.h"
+#include "update/engine/base/task_message.h"
+#include "update/engine/base/task_record.h"
+#include "update/engine/base/task_result.h"
 #include "update/ui/merrow_list.h"
 #include "update/ui/update_dialog.h"
 

@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include "update/engine/task_message.h"
+#include "update/engine/base/task_message.h"
 #include "update/ui/com_body_header.h"
 #include "update/ui/download_list_config.h"
 #include "update/ui/list_font.h"

@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/wait_until.h"
-#include "update/engine/message_presenter.h"
+#include "update/engine/base/message_presenter.h"
 #include "update/ui/com_body_header.h"
 #include "update/ui/lum_button.h"
 #include "update/ui/merrow_list.h"
