@@ -86,15 +86,6 @@ void ChannelTable::stopSound(SoundHandle sound) {
     }
 }
 
-void ChannelTable::stopAll() {
-    std::vector<Channel> removed;
-    removed.reserve(m_slots.size());
-    std::lock_guard lock(m_mutex);
-    for (Channel& slot : m_slots) {
-        removed.push_back(std::exchange(slot, Channel{}));
-    }
-}
-
 template <typename Change>
 bool ChannelTable::change(ChannelHandle channel, Change change) {
     std::lock_guard lock(m_mutex);

@@ -41,7 +41,6 @@ public:
     bool stop(ChannelHandle channel);
     // Removes every channel of the sound, without end reports.
     void stopSound(SoundHandle sound);
-    void stopAll();
 
     bool setPaused(ChannelHandle channel, bool paused);
     bool setVolume(ChannelHandle channel, float volume);

@@ -8,7 +8,6 @@
 namespace update_ui {
 namespace {
 
-constexpr int kRoomStep = 40;
 constexpr QRgb kColourBits = 0x00FFFFFF;
 
 // Each row is first turned into one flag byte per pixel (1 opaque, 0 key colour)
@@ -18,7 +17,6 @@ class RunCollector {
 public:
     RunCollector(int width, int rows)
         : m_flags(static_cast<std::size_t>(width)) {
-        m_result.room = rows;
         m_result.rects.reserve(static_cast<std::size_t>(rows));
     }
 
@@ -31,9 +29,6 @@ public:
             m_flags.data(), m_flags.size(), [this, y](std::size_t begin, std::size_t end) {
                 m_result.rects.emplace_back(static_cast<int>(begin), y,
                                             static_cast<int>(end - begin), 1);
-                if (static_cast<int>(m_result.rects.size()) == m_result.room) {
-                    m_result.room += kRoomStep;
-                }
             });
     }
 

@@ -15,11 +15,6 @@ namespace update_ui {
 // picture's width.
 struct KeyedRects {
     std::vector<QRect> rects;
-    // Rectangles a region-data block built the way Windows builds of Update
-    // build it would have room for: the picture's row count at first, 40 more
-    // each time the count reaches it. (The vector itself grows geometrically, so
-    // a busy picture is not copied once per 40 rectangles.)
-    int room = 0;
 };
 
 // Walks the picture once, comparing red, green and blue of each pixel with

@@ -72,13 +72,6 @@ void CTransparentStatic::setTextColour(const QColor& colour) {
     }
 }
 
-void CTransparentStatic::setFormat(Qt::Alignment format) {
-    if (format != m_format) {
-        m_format = format;
-        update();
-    }
-}
-
 int CTransparentStatic::lineHeight() const {
     const int pixels = font().pixelSize();
     return pixels > 0 ? pixels : QFontInfo(font()).pixelSize();
@@ -107,7 +100,7 @@ void CTransparentStatic::compose() {
         }
         return;
     }
-    painter.drawText(rect(), static_cast<int>(m_format), shownText());
+    painter.drawText(rect(), static_cast<int>(kFormat), shownText());
 }
 
 void CTransparentStatic::paintEvent(QPaintEvent*) {

@@ -42,8 +42,6 @@ public:
     void setText(const QString& text);
     QString text() const { return m_text; }
     void setTextColour(const QColor& colour);
-    // Qt alignment flags for the single-line text; horizontally centred at first.
-    void setFormat(Qt::Alignment format);
     // Lines drawn one per line height, from the top, instead of a shortened text
     // when the text does not fit and multi-line mode is on.
     void setLines(const QStringList& lines) { m_lines = lines; }
@@ -64,7 +62,7 @@ private:
     QColor m_textColour = Qt::black;
     QString m_text;
     QStringList m_lines;
-    Qt::Alignment m_format = Qt::AlignHCenter | Qt::AlignTop;
+    static constexpr Qt::Alignment kFormat = Qt::AlignHCenter | Qt::AlignTop;
     bool m_multiLine = false;
     bool m_regionNeeded = true;
     QImage m_composed;

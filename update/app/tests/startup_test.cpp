@@ -1,7 +1,6 @@
 // Update's start-up on the offscreen platform: the socket-support refusal (its
-// message box alone, no window), the window run until it closes, the privilege
-// that Linux cannot grant, Update's directory, and the program's identity.
-#include <sys/prctl.h>
+// message box alone, no window), the window run until it closes, Update's
+// directory, and the program's identity.
 
 #include <filesystem>
 #include <optional>
@@ -21,14 +20,13 @@
 #include "platform/testing/test_files.h"
 #include "update/app/application_identity.h"
 #include "update/app/application_version.h"
-#include "update/app/enable_privilege.h"
 #include "update/app/program_directory.h"
 #include "update/app/start_refusal_box.h"
 #include "update/app/update_app.h"
 #include "update/app/update_dialog_runner.h"
-#include "update/engine/process_state.h"
-#include "update/engine/socket_library.h"
-#include "update/engine/tests/http_test_servers.h"
+#include "update/engine/base/process_state.h"
+#include "update/engine/link/socket_library.h"
+#include "update/engine/testing/http_test_servers.h"
 #include "update/ui/skin_bitmaps.h"
 #include "update/ui/update_dialog.h"
 
@@ -186,36 +184,6 @@ TEST(StartRefusalTest, EachRefusalShowsItsReasonInANoticeBox) {
         }
     }
     EXPECT_FALSE(update_app::windowsReachAScreen()) << "the suite runs offscreen";
-}
-
-// The capabilities and flags a process could change about its own rights.
-std::vector<std::string> processRights() {
-    std::vector<std::string> rights;
-    const std::string status = platform::testing::readFile("/proc/self/status");
-    size_t start = 0;
-    while (start < status.size()) {
-        size_t end = status.find('\n', start);
-        end = end == std::string::npos ? status.size() : end;
-        const std::string line = status.substr(start, end - start);
-        if (line.rfind("Cap", 0) == 0 || line.rfind("NoNewPrivs", 0) == 0 ||
-            line.rfind("Seccomp:", 0) == 0 || line.rfind("Uid", 0) == 0 ||
-            line.rfind("Gid", 0) == 0) {
-            rights.push_back(line);
-        }
-        start = end + 1;
-    }
-    rights.push_back("dumpable " + std::to_string(::prctl(PR_GET_DUMPABLE)));
-    return rights;
-}
-
-TEST(EnablePrivilegeTest, ReportsFailureAndChangesNothing) {
-    const auto before = processRights();
-    ASSERT_FALSE(before.empty());
-    for (const char* name : {"SeDebugPrivilege", "SeShutdownPrivilege", "", "no such privilege"}) {
-        SCOPED_TRACE(name);
-        EXPECT_FALSE(update_app::EnablePrivilege(name));
-        EXPECT_EQ(processRights(), before);
-    }
 }
 
 TEST(ProgramDirectoryTest, TheExecutablesFolderBecomesUpdatesDirectoryAndTheCurrentOne) {

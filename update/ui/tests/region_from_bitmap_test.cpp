@@ -90,27 +90,25 @@ TEST(RegionFromBitmap, AllMagentaGivesAnEmptyRegion) {
     EXPECT_TRUE(RegionFromBitmap(QImage(), kMagenta).isEmpty());
 }
 
-struct RoomCase {
+struct RunCountCase {
     const char* name;
     int rows;
     std::string row;
     std::size_t count;
-    int room;
 };
 
-TEST(RegionFromBitmap, RoomStartsAtTheRowCountAndGrowsByForty) {
-    const RoomCase cases[] = {
-        {"two runs in 100 rows", 100, "#.#", 200, 220},
-        {"one run per row grows once, at the last row", 100, ".#", 100, 140},
-        {"fewer rectangles than rows", 100, "..", 0, 100},
-        {"filling the room exactly grows it once more", 60, "#.#.#", 180, 220},
+TEST(RegionFromBitmap, OneRectanglePerRunOfEveryRow) {
+    const RunCountCase cases[] = {
+        {"two runs in 100 rows", 100, "#.#", 200},
+        {"one run per row", 100, ".#", 100},
+        {"no opaque pixel", 100, "..", 0},
+        {"three runs in 60 rows", 60, "#.#.#", 180},
     };
-    for (const RoomCase& c : cases) {
+    for (const RunCountCase& c : cases) {
         SCOPED_TRACE(c.name);
         const auto keyed =
             keyedRectsFromBitmap(drawn(std::vector<std::string>(c.rows, c.row)), kMagenta);
         EXPECT_EQ(keyed.rects.size(), c.count);
-        EXPECT_EQ(keyed.room, c.room);
     }
 }
 
