@@ -20,10 +20,8 @@
 namespace update_ui {
 namespace {
 
-constexpr int kListHeight = 80;       // pixels, before any growth
-constexpr int kDragBandHeight = 40;   // a press this near the top drags the window
-constexpr int kWideColumnRows = 4;    // from this many rows the name column narrows
-constexpr int kNarrowNameColumn = 68; // pixels
+constexpr int kListHeight = 80;     // pixels, before any growth
+constexpr int kDragBandHeight = 40; // a press this near the top drags the window
 // The label carries no text in Update; it sits in the title band, where a click
 // that passes through it drags the window.
 constexpr QRect kLabelPlace(70, 10, 270, 14);
@@ -111,9 +109,6 @@ void CUpDateDlg::GrowSkinByRow() {
 
 void CUpDateDlg::BringListToFront() {
     const int rows = m_list->rowCount();
-    if (rows >= kWideColumnRows) {
-        m_list->SetColumnWidth(0, kNarrowNameColumn);
-    }
     if (rows > 0) {
         m_list->EnsureRowVisible(rows - 1);
     }

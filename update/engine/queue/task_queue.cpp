@@ -17,8 +17,11 @@
 namespace update {
 namespace {
 
-constexpr int kNarrowNameColumn = 85;
-constexpr int kRowsBeforeNarrowing = 4;
+// The name column is wide while the list has fewer rows than kRowsBeforeNarrowing,
+// and narrow from that many on, leaving the other columns their room.
+constexpr int kWideNameColumn = 85;   // pixels
+constexpr int kNarrowNameColumn = 68; // pixels
+constexpr std::size_t kRowsBeforeNarrowing = 4;
 constexpr int kRowHeight = 24; // pixels a growth adds to the window
 
 // The speed column: the speed, or the retry the task's download waits for.
@@ -136,6 +139,9 @@ void TaskQueue::OnSocketReceive(const char* data, int length) {
         m_window.GrowSkinByRow();
     }
     insertRow(record);
+    if (m_tasks.size() >= kRowsBeforeNarrowing) {
+        m_view.SetColumnWidth(0, kNarrowNameColumn);
+    }
     m_window.BringListToFront();
     StartWaitingTasks();
 }
@@ -268,7 +274,7 @@ void TaskQueue::taskEnded(const std::shared_ptr<sUpdateStruct>& record) {
     }
     forget(record);
     if (m_tasks.size() < kRowsBeforeNarrowing) {
-        m_view.SetColumnWidth(0, kNarrowNameColumn);
+        m_view.SetColumnWidth(0, kWideNameColumn);
     }
     if (m_tasks.empty()) {
         m_window.StartCloseTimer();
