@@ -12,8 +12,6 @@ std::string g_szAppPath;
 
 } // namespace
 
-std::atomic<bool> g_bStop{false};
-
 std::string appPath() {
     std::lock_guard lock(g_appPathMutex);
     return g_szAppPath;

@@ -59,6 +59,10 @@ struct sUpdateStruct : TaskWireImage {
     std::atomic<bool> bCancel{false}; // cancellation request, polled by the task's loops
     std::atomic<TaskState> nState{TaskState::Waiting};
     MessageTarget* pOwner = nullptr; // the queue that accepted it; outlives its threads
+    // The stop flag of the queue that accepted it, set when the user closes Update
+    // or cancels every update and cleared when the queue starts a task. Null for a
+    // task run without a queue (update-tool), which only its own bCancel stops.
+    const std::atomic<bool>* pStopAll = nullptr;
     // How the URLs the task fetches now go on the wire: as the file they came from
     // holds them. Set by the task's worker before each file's URLs are used.
     UrlBytes urlBytes = UrlBytes::Legacy;
@@ -66,6 +70,11 @@ struct sUpdateStruct : TaskWireImage {
     // The text fields in UTF-8, read up to their NUL or the end of the field,
     // whichever comes first: a record from the wire is never trusted to hold a NUL.
     std::string gameName() const;
+    // Every task is to stop (pStopAll).
+    bool allStopping() const { return pStopAll && pStopAll->load(); }
+    // This task is to stop: its own bCancel, or every task.
+    bool stopRequested() const { return bCancel.load() || allStopping(); }
+
     std::string url() const;
     std::string version() const;
 };

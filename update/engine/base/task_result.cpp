@@ -9,7 +9,7 @@ TaskResult taskResultOf(int workerResult, const sUpdateStruct& record) {
     if (workerResult == 0) {
         return TaskResult::Done;
     }
-    return record.bCancel.load() || g_bStop.load() ? TaskResult::Cancelled : TaskResult::Failed;
+    return record.stopRequested() ? TaskResult::Cancelled : TaskResult::Failed;
 }
 
 } // namespace update

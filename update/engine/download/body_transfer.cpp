@@ -153,7 +153,7 @@ bool BodyTransfer::beginBody() {
         m_meter->reportProgress();
     }
     m_record.nRetry = 0; // bytes flow again: the row shows them
-    if (g_bStop.load()) {
+    if (m_record.allStopping()) {
         m_stop = Stop::Cancelled;
         return false;
     }

@@ -32,7 +32,7 @@ struct DownloadState {
     // Hashes the target's bytes while they are written, when a digest is expected.
     std::optional<WrittenBytesHasher> hasher;
 
-    bool stopRequested() const { return record.bCancel.load() || g_bStop.load(); }
+    bool stopRequested() const { return record.stopRequested(); }
 
     // Whether the next request asks for the bytes after those the target holds.
     bool resumes() const { return !validator.empty() && target.size() > 0; }

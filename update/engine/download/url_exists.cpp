@@ -32,7 +32,7 @@ UrlExistence UrlExists(const std::string& url, const sUpdateStruct& task) {
     curl_easy_setopt(request.handle(), CURLOPT_HEADERFUNCTION, &onHeader);
     curl_easy_setopt(request.handle(), CURLOPT_HEADERDATA, &headers);
     curl_easy_setopt(request.handle(), CURLOPT_WRITEFUNCTION, &onBody);
-    const auto stopRequested = [&task] { return task.bCancel.load() || g_bStop.load(); };
+    const auto stopRequested = [&task] { return task.stopRequested(); };
     request.perform(stopRequested);
     if (stopRequested()) {
         return UrlExistence::Stopped;

@@ -93,7 +93,7 @@ CheckedUpdateList ValidateUpdateList(const ProfileFile& list, const std::string&
                                      const sUpdateStruct& task, ListSignature signature) {
     CheckedUpdateList checked;
     for (int i = 0;; ++i) {
-        if (g_bStop.load() || task.bCancel.load()) {
+        if (task.stopRequested()) {
             checked.result = UpdateListResult::Cancelled;
             return checked;
         }

@@ -42,7 +42,8 @@ constexpr std::size_t kMaxPathBytes = 259; // `destfile` and `cmd`
 enum class UpdateListResult {
     Ok,        // the list may be executed
     Refused,   // a message has been shown; the task stops
-    Cancelled, // g_bStop or the task's bCancel was set; the task stops without a message
+    Cancelled, // the task's bCancel or the stop of every task was set; the task stops without a
+               // message
 };
 
 // Whether a list passed its signature. A signature proves who wrote the list,
@@ -69,7 +70,7 @@ struct CheckedUpdateList {
 // text longer than its limit, a "size" or "sha256" not written as UpdateListEntry
 // says, either key on an entry that downloads nothing (its author expects a
 // check that would never happen), and, in a Verified list, a download without
-// both keys. Polls g_bStop and the task's bCancel before each entry. Shows
+// both keys. Polls the task's stopRequested() before each entry. Shows
 // messages on the calling thread.
 CheckedUpdateList ValidateUpdateList(const ProfileFile& list, const std::string& listUrl,
                                      const sUpdateStruct& task, ListSignature signature);

@@ -150,6 +150,7 @@ std::shared_ptr<sUpdateStruct> TaskQueue::acceptRecord(const char* data) {
     auto record = std::make_shared<sUpdateStruct>();
     std::memcpy(static_cast<TaskWireImage*>(record.get()), data, kWireRecordSize);
     record->pOwner = &m_target;
+    record->pStopAll = &m_stopAll;
     std::lock_guard lock(m_tasksMutex);
     record->nListIndex = static_cast<std::int32_t>(m_tasks.size());
     m_tasks.push_back(record);
@@ -215,7 +216,7 @@ void TaskQueue::StartWaitingTasks() {
     if (waiting == 0 || running) {
         return;
     }
-    g_bStop = false;
+    m_stopAll = false;
     if (const auto next = FindNextWaitingTask()) {
         next->nState = TaskState::Running;
         startSupervisor(next);
@@ -333,7 +334,7 @@ bool TaskQueue::CloseTimerFired() const {
 }
 
 void TaskQueue::CancelAll() {
-    g_bStop = true;
+    m_stopAll = true;
     std::lock_guard lock(m_tasksMutex);
     for (const auto& task : m_tasks) {
         task->bCancel = true;

@@ -91,6 +91,9 @@ public:
 
     // Closing: sets the stop flag and cancels and drops every task.
     void CancelAll();
+    // Whether every task was told to stop (CancelAll) since the scheduler last
+    // started one.
+    bool stoppingAll() const { return m_stopAll.load(); }
 
     // The task list as it is now, in row order, each record's row up to date. Any
     // thread.
@@ -131,6 +134,9 @@ private:
     // Tasks whose supervisor was started and has not ended: the only ones that
     // can be running, and where the scheduler looks first.
     std::vector<const sUpdateStruct*> m_started;
+    // Every task's stop flag (sUpdateStruct::pStopAll): set by CancelAll, cleared
+    // when the scheduler starts a task; read by the tasks' threads.
+    std::atomic<bool> m_stopAll{false};
 
     // Supervisors; joined when they have finished or at the end.
     struct OwnedThread {

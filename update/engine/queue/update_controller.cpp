@@ -196,7 +196,7 @@ void UpdateController::closeNow(int exitCode) {
             }
         }
     }
-    // Then the running task is told to stop (CancelAll sets g_bStop), so that the
+    // Then the running task is told to stop (CancelAll sets every task's stop flag), so that the
     // dropped ones are told of first; in this same turn of the UI thread, so that
     // no scheduler run still queued can start a task that closing drops.
     m_queue->CancelAll();

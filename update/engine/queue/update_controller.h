@@ -121,6 +121,8 @@ public:
 
     // The tasks as they stand, in row order. Any thread.
     std::vector<std::shared_ptr<sUpdateStruct>> tasks() { return m_queue->snapshot(); }
+    // Whether every task was told to stop (closing, or cancelling every update).
+    bool stoppingAll() const { return m_queue->stoppingAll(); }
 
 private:
     // TaskWindow, for the queue.

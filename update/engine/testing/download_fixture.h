@@ -146,12 +146,12 @@ protected:
         fs::create_directories(appFolder());
         writeFile(outsideFolder() / "notes.txt", "a file of the player's, beside Update's folder");
         setAppPath(appFolder());
+        m_record.pStopAll = &m_stopAll;
         setDownloadTimeouts({std::chrono::milliseconds(5000), std::chrono::seconds(3)});
         setDownloadRetryDelays(quickRetryDelays());
     }
 
     void TearDown() override {
-        g_bStop = false;
         setDownloadTimeouts({});
         setDownloadRetryDelays({});
         m_fault.reset();
@@ -175,6 +175,8 @@ protected:
         return m_fault ? m_fault->requests() : std::vector<std::string>();
     }
 
+    // The stop of every task, as a queue holds it for its records.
+    std::atomic<bool> m_stopAll{false};
     sUpdateStruct m_record;
     std::string m_localPath;
 

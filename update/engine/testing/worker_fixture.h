@@ -75,8 +75,8 @@ protected:
         ASSERT_NE(m_server, nullptr) << error;
         setAppPath(m_install);
         fs::current_path(m_install); // the trace log opens here on first use
-        g_bStop = false;
         m_record = std::make_shared<sUpdateStruct>();
+        m_record->pStopAll = &m_stopAll;
         m_record->nListIndex = -1;
         setWireText(m_record->g_url, m_server->url("/index.ini"));
         setWireText(m_record->g_ver, "1.0");
@@ -106,6 +106,8 @@ protected:
     fs::path m_install;
     fs::path m_web;
     std::unique_ptr<update::test_servers::HttpTestServer> m_server;
+    // The stop of every task, as a queue holds it for its records.
+    std::atomic<bool> m_stopAll{false};
     std::shared_ptr<sUpdateStruct> m_record;
     RecordingPresenter m_presenter;
 };

@@ -47,7 +47,7 @@ int callUnpacking(UnpackJob& job, void (*unzipCancel)(const char*)) {
     // Asked again at every poll: a cancel that came before the library had begun
     // on the path would find nothing to stop.
     while (!job.waitDone(kCancelPoll)) {
-        if (unzipCancel && (g_bStop || job.record->bCancel)) {
+        if (unzipCancel && job.record->stopRequested()) {
             unzipCancel(job.archivePath.c_str());
         }
     }
@@ -90,7 +90,7 @@ int unpackArchiveEntry(const std::string& archivePath, const std::string& listNa
     progressJob.markDone();
     progress.join();
 
-    if (g_bStop || record.bCancel) {
+    if (record.stopRequested()) {
         return -1; // what was unpacked stays, and so does the archive, for a later try
     }
     if (result != kUnzipDone) {

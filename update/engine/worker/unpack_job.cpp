@@ -17,7 +17,7 @@ int UnzipProgressThread(UnpackJob& job) {
     if (record.nListIndex >= 0) {
         record.bInstalling = true;
     }
-    while (!g_bStop && !job.isDone() && job.function) {
+    while (!record.allStopping() && !job.isDone() && job.function) {
         record.fProgress = job.function(job.archivePath.c_str());
         job.waitDone(std::chrono::milliseconds(100));
     }

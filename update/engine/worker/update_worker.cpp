@@ -23,10 +23,6 @@ namespace {
 
 using messages::fillMessage;
 
-bool stopRequested(const sUpdateStruct& record) {
-    return g_bStop || record.bCancel;
-}
-
 std::string lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -111,7 +107,7 @@ int runCommand(const UpdateListEntry& entry, sUpdateStruct& record) {
 } // namespace
 
 TaskResult TaskSupervisorThread(const std::shared_ptr<sUpdateStruct>& record) {
-    if (!record || g_bStop) {
+    if (!record || record->allStopping()) {
         return TaskResult::Cancelled;
     }
     record->bCancel = false;
@@ -156,7 +152,7 @@ int UpdateWorkerThread(const std::shared_ptr<sUpdateStruct>& record) {
     // The entries come from the one reading of the list that was checked; they
     // are executed in full length, never cut to a buffer.
     for (const UpdateListEntry& entry : list.entries) {
-        if (stopRequested(*record)) {
+        if (record->stopRequested()) {
             return -1;
         }
         traceLog().writeLine("执行命令:" + entry.srcfile + "-----" + entry.destfile + "-----" +
@@ -165,7 +161,7 @@ int UpdateWorkerThread(const std::shared_ptr<sUpdateStruct>& record) {
             return -1;
         }
     }
-    return g_bStop ? -1 : 0;
+    return record->allStopping() ? -1 : 0;
 }
 
 int executeEntry(const UpdateListEntry& entry, sUpdateStruct& record) {
@@ -183,7 +179,7 @@ int executeEntry(const UpdateListEntry& entry, sUpdateStruct& record) {
         // always did; bytes that are not the file the list describes stop it, or
         // later entries would unpack or run them. A cancelled download has removed
         // its partial file and left the file that was there before.
-        if (result == kContentMismatch || stopRequested(record)) {
+        if (result == kContentMismatch || record.stopRequested()) {
             return -1;
         }
     }

@@ -14,13 +14,13 @@ struct UpdateListEntry;
 
 // Runs one task to its end: starts the worker on a thread of its own, waits for
 // it, then shows the task complete on its row (unless it was cancelled) and posts
-// its end to the record's owner. Nothing is posted when g_bStop is already set.
+// its end to the record's owner. Nothing is posted when every task is already stopping.
 // Tells how the task ended (Cancelled when it did not run).
 TaskResult TaskSupervisorThread(const std::shared_ptr<sUpdateStruct>& record);
 
 // Fetches, checks and executes the task's update list. 0 when the list was
 // executed up to its terminating entry; -1 after an error (its message shown),
-// on cancellation and on g_bStop.
+// on cancellation and when every task stops.
 int UpdateWorkerThread(const std::shared_ptr<sUpdateStruct>& record);
 
 // Executes one entry: its download, then its command. 0 to go on, -1 to stop.

@@ -266,7 +266,7 @@ TEST_P(CancelTest, EndsSoonSilentlyAndKeepsTheOldFile) {
     EXPECT_GE(partial, c.partialBytes);
     EXPECT_EQ(readFile(appFolder() / "a.bin"), kOldContent); // untouched while it runs
     const auto cancelledAt = Clock::now();
-    (c.flag == Flag::TaskCancel ? m_record.bCancel : g_bStop) = true;
+    (c.flag == Flag::TaskCancel ? m_record.bCancel : m_stopAll) = true;
     worker.join();
 
     EXPECT_EQ(result.load(), -1);
@@ -285,10 +285,10 @@ INSTANTIATE_TEST_SUITE_P(
         CancelCase{"FlowingByStop", "/slow/2000000/4000/20", 8000, Flag::GlobalStop}),
     [](const auto& test) { return std::string(test.param.name); });
 
-// The process-wide stop, set before a download starts, ends it before anything
+// The stop of every task, set before a download starts, ends it before anything
 // is requested, without a message.
 TEST_F(FailedDownloadTest, StopBeforeTheStartFetchesNothing) {
-    g_bStop = true;
+    m_stopAll = true;
     EXPECT_EQ(InternetGetFileShowOnList(faultUrl("/pattern/5000"), "a.bin", m_localPath, &m_record),
               -1);
     EXPECT_TRUE(shown().empty());

@@ -68,7 +68,7 @@ TEST_P(UrlExistsStopTest, EndsSoonAfterAStopWhileTheServerIsSilent) {
     std::thread stopper([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         stoppedAt = Clock::now().time_since_epoch().count();
-        (GetParam() == Flag::TaskCancel ? m_record.bCancel : g_bStop) = true;
+        (GetParam() == Flag::TaskCancel ? m_record.bCancel : m_stopAll) = true;
     });
     const UrlExistence existence = UrlExists(url, m_record);
     const auto endedAt = Clock::now();

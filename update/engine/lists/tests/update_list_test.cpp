@@ -477,8 +477,6 @@ TEST(UpdateListEntriesTest, EntriesCarryTheirSizeAndDigest) {
 
 class UpdateListStopTest : public ::testing::Test {
 protected:
-    void TearDown() override { update::g_bStop = false; }
-
     const std::string m_list = entry(0, "2", kArchiveUrl, "a.zip") + terminator(1);
 };
 
@@ -495,8 +493,9 @@ TEST_F(UpdateListStopTest, CancelledTaskStopsWithoutMessage) {
 
 TEST_F(UpdateListStopTest, ProcessStopEndsTheTaskWithoutMessage) {
     RecordingPresenter presenter;
-    update::g_bStop = true;
-    const update::sUpdateStruct task;
+    std::atomic<bool> stopAll{true};
+    update::sUpdateStruct task;
+    task.pStopAll = &stopAll;
     const CheckedUpdateList checked = update::ValidateUpdateList(
         ProfileFile::fromBytes(m_list), kListUrl, task, update::ListSignature::None);
     EXPECT_EQ(checked.result, UpdateListResult::Cancelled);

@@ -145,7 +145,6 @@ protected:
             m_controller.close(0);
             m_loopThread.join();
         }
-        g_bStop = false;
     }
 
     // Reads the reports that have arrived, without waiting, or waits up to
@@ -188,7 +187,7 @@ protected:
     UpdateController m_controller{{m_host, m_view, m_window, m_link, &m_boxes},
                                   [this](const std::shared_ptr<sUpdateStruct>& record) {
                                       ++m_started;
-                                      while (!record->bCancel && !g_bStop) {
+                                      while (!record->stopRequested()) {
                                           std::this_thread::sleep_for(5ms);
                                       }
                                       return TaskResult::Cancelled;

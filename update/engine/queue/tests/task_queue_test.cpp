@@ -425,13 +425,13 @@ TEST_F(TaskQueueTest, ClosingCancelsEveryTaskAndSetsTheStopFlag) {
     const auto a = task("A");
     const auto b = task("B");
     m_queue.CancelAll();
-    EXPECT_TRUE(g_bStop);
+    EXPECT_TRUE(m_queue.stoppingAll());
+    EXPECT_TRUE(a->allStopping());
     EXPECT_TRUE(a->bCancel);
     EXPECT_TRUE(b->bCancel);
     EXPECT_TRUE(m_queue.snapshot().empty());
     // The records stay valid for the threads that still hold them.
     EXPECT_EQ(a->gameName(), "A");
-    g_bStop = false;
 }
 
 // Where no thread can start (a process limit), a task used to take Update down

@@ -106,8 +106,6 @@ TaskResult endAtOnce(const std::shared_ptr<sUpdateStruct>& record) {
 
 class UpdateControllerTest : public ::testing::Test {
 protected:
-    ~UpdateControllerTest() override { g_bStop = false; }
-
     void receive(UpdateController& controller, const std::string& record) {
         controller.OnSocketReceive(record.data(), static_cast<int>(record.size()));
     }
@@ -161,7 +159,7 @@ TEST_F(UpdateControllerTest, ClosingStopsTheLinkFirstThenDropsWaitingTasks) {
         m_host.postDelayed(50ms, [&] { controller.close(3); });
         EXPECT_EQ(m_host.loop().run(), 3);
         EXPECT_TRUE(controller.tasks().empty());
-        EXPECT_TRUE(g_bStop);
+        EXPECT_TRUE(controller.stoppingAll());
     } // waits for the task's thread, which ends once closing has cancelled it
     EXPECT_TRUE(released);
     EXPECT_THAT(m_log.calls(),
@@ -245,7 +243,7 @@ TEST_F(UpdateControllerTest, CancelAllAsksFirstAndClosesOnYesOnly) {
     EXPECT_THAT(boxes.shown(), ::testing::Each("你确定要取消所有更新吗?"));
     EXPECT_EQ(boxes.shown().size(), 3u);
     EXPECT_THAT(m_log.calls(), ::testing::ElementsAre("still open", "link stop", "closed 0"));
-    EXPECT_TRUE(g_bStop);
+    EXPECT_TRUE(controller.stoppingAll());
 }
 
 } // namespace

@@ -200,10 +200,9 @@ TEST_F(UpdateWorkerTest, TheSupervisorShowsACompleteTaskAtOneHundredPercent) {
     EXPECT_EQ(message.code, MyMessageCode::TaskEnded);
 
     // Once Update is closing, a task that starts is not even reported.
-    g_bStop = true;
+    m_stopAll = true;
     TaskSupervisorThread(m_record);
     EXPECT_FALSE(owner.takeNext(message));
-    g_bStop = false;
 }
 
 } // namespace
