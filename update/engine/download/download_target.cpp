@@ -139,6 +139,7 @@ DownloadTarget::DownloadTarget(DownloadTarget&& other) noexcept
     , m_name(std::move(other.m_name))
     , m_partName(std::exchange(other.m_partName, {}))
     , m_inPlace(other.m_inPlace)
+    , m_unnamed(other.m_unnamed)
     , m_fd(std::exchange(other.m_fd, -1))
     , m_written(other.m_written)
     , m_freeSpace(other.m_freeSpace) {}
@@ -160,6 +161,50 @@ TargetError DownloadTarget::newTemporaryFile(std::optional<DownloadTarget>& targ
     }
     target.emplace(DownloadTarget(std::move(name), fd));
     return TargetError::None;
+}
+
+TargetError DownloadTarget::newUnnamedFile(std::optional<DownloadTarget>& target) {
+    const fs::path directory = temporaryDirectory();
+    std::error_code error;
+    if (!fs::is_directory(directory, error)) {
+        return TargetError::TempDirectory;
+    }
+    int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // A file system without unnamed files: a name for an instant.
+        std::string name = (directory / "kivXXXXXX").string();
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0) {
+            ::unlink(name.c_str());
+        }
+    }
+    if (fd < 0) {
+        return TargetError::TempName;
+    }
+    target.emplace(DownloadTarget(std::string(), fd));
+    target->m_unnamed = true;
+    return TargetError::None;
+}
+
+bool DownloadTarget::readBack(std::string& bytes) const {
+    if (!m_unnamed || m_fd < 0) {
+        return false;
+    }
+    std::string read(static_cast<std::size_t>(m_written), '\0');
+    std::size_t done = 0;
+    while (done < read.size()) {
+        const ssize_t got =
+            ::pread(m_fd, read.data() + done, read.size() - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    bytes = std::move(read);
+    return true;
 }
 
 std::optional<std::uint64_t> DownloadTarget::sizeLimit() const {
@@ -323,6 +368,9 @@ WriteResult DownloadTarget::write(const char* data, std::size_t length) {
 }
 
 bool DownloadTarget::commit() {
+    if (m_unnamed) {
+        return true; // its bytes are read back through the descriptor
+    }
     // Linux closes the descriptor even when close() is interrupted.
     const bool closed = ::close(std::exchange(m_fd, -1)) == 0 || errno == EINTR;
     if (!closed ||

@@ -44,6 +44,14 @@ public:
     // `target` is set only on success.
     static TargetError newTemporaryFile(std::optional<DownloadTarget>& target);
 
+    // A download the caller takes as bytes (readBack): a file in the temporary
+    // directory that has no name from the moment it is made (O_TMPFILE, or a new
+    // "kivXXXXXX" removed at once where the file system cannot), so that nothing
+    // is left behind even when the process is killed. Its path is empty; it is
+    // written in place, at most kTemporaryFileLimit bytes, and stays open after a
+    // commit() until the target is destroyed.
+    static TargetError newUnnamedFile(std::optional<DownloadTarget>& target);
+
     // Index files and update lists are a few kilobytes; a server that sends an
     // endless body for one must not fill the temporary directory.
     static constexpr std::uint64_t kTemporaryFileLimit = 16u << 20;
@@ -107,6 +115,10 @@ public:
     // The open file, for reading back what was written; -1 before open().
     int fd() const { return m_fd; }
 
+    // The bytes of a committed unnamed file (newUnnamedFile). False when they
+    // cannot be read back.
+    bool readBack(std::string& bytes) const;
+
     // A file without a local name (newTemporaryFile), written where it stays.
     bool temporary() const { return m_inPlace; }
 
@@ -114,11 +126,11 @@ public:
     // space only every few megabytes (platform::FreeSpaceGuard).
     WriteResult write(const char* data, std::size_t length);
 
-    // The whole body has been written: closes the file and, for a destination,
-    // renames it over the destination. Not flushed to the disk first: that would
-    // cost a gigabyte's download seconds, and a file lost to a power cut is
-    // fetched again by the next update. False with errno set (the written file
-    // removed, the destination untouched).
+    // The whole body has been written: closes the file (an unnamed one stays
+    // open for readBack) and, for a destination, renames it over the destination. Not flushed to
+    // the disk first: that would cost a gigabyte's download seconds, and a file lost to a power cut
+    // is fetched again by the next update. False with errno set (the written file removed, the
+    // destination untouched).
     bool commit();
 
     // Closes and removes what was written; the destination stays as it was. The
@@ -139,6 +151,7 @@ private:
     std::string m_name;                // the replaced file's name in m_folder
     std::string m_partName;            // the file being written; empty when none was made
     bool m_inPlace = false;            // the temporary file: written where it stays
+    bool m_unnamed = false;            // a temporary file without a name (newUnnamedFile)
     int m_fd = -1;
     std::uint64_t m_written = 0;
     std::optional<platform::FreeSpaceGuard> m_freeSpace;

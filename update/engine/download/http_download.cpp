@@ -90,39 +90,37 @@ int transferWithRetries(DownloadState& state, bool traceSteps) {
     }
 }
 
-int download(const std::string& szurl, const char* localName, std::string& localPath,
-             sUpdateStruct* pupdateStruct, DownloadReporting reporting,
-             const ExpectedBody& expected) {
-    const bool traceSteps = reporting == DownloadReporting::None;
-    platform::debugTrace(traceSteps ? "qel: int InternetGetFileOnly(...)"
-                                    : "qel: int InternetGetFileShowOnList(...)");
-    if (!pupdateStruct) {
-        showError(messages::kNoTaskRecord);
-        return -1;
-    }
-    std::optional<DownloadTarget> target;
+// Where a download lands: inside Update's directory under `localName`, else in a
+// new temporary file (`unnamed`: one without a name). False after its message.
+bool makeTarget(const char* localName, bool unnamed, std::optional<DownloadTarget>& target) {
     if (localName) {
         std::optional<std::string> inside = installPath(localName);
         if (!inside) {
-            return -1;
+            return false;
         }
         target.emplace(std::move(*inside));
-    } else {
-        switch (DownloadTarget::newTemporaryFile(target)) {
-        case TargetError::None:
-            break;
-        case TargetError::TempDirectory:
-            showError(messages::kTempPathFailed);
-            return -1;
-        case TargetError::TempName:
-            showError(messages::kTempNameFailed);
-            return -1;
-        }
+        return true;
     }
-    localPath = target->path();
+    const TargetError made =
+        unnamed ? DownloadTarget::newUnnamedFile(target) : DownloadTarget::newTemporaryFile(target);
+    switch (made) {
+    case TargetError::None:
+        return true;
+    case TargetError::TempDirectory:
+        showError(messages::kTempPathFailed);
+        return false;
+    case TargetError::TempName:
+        showError(messages::kTempNameFailed);
+        return false;
+    }
+    return false;
+}
 
-    DownloadState state{szurl, *pupdateStruct, *target, reporting, expected, {}, 0, {}};
-    if (const std::optional<KeptPartRecord> kept = target->adoptKept(szurl)) {
+int transfer(DownloadTarget& target, const std::string& szurl, sUpdateStruct& record,
+             DownloadReporting reporting, const ExpectedBody& expected) {
+    const bool traceSteps = reporting == DownloadReporting::None;
+    DownloadState state{szurl, record, target, reporting, expected, {}, 0, {}};
+    if (const std::optional<KeptPartRecord> kept = target.adoptKept(szurl)) {
         state.validator = kept->validator;
         state.fileLength = kept->fileLength;
     }
@@ -137,6 +135,24 @@ int download(const std::string& szurl, const char* localName, std::string& local
     return transferWithRetries(state, traceSteps);
 }
 
+int download(const std::string& szurl, const char* localName, std::string& localPath,
+             sUpdateStruct* pupdateStruct, DownloadReporting reporting,
+             const ExpectedBody& expected) {
+    platform::debugTrace(reporting == DownloadReporting::None
+                             ? "qel: int InternetGetFileOnly(...)"
+                             : "qel: int InternetGetFileShowOnList(...)");
+    if (!pupdateStruct) {
+        showError(messages::kNoTaskRecord);
+        return -1;
+    }
+    std::optional<DownloadTarget> target;
+    if (!makeTarget(localName, false, target)) {
+        return -1;
+    }
+    localPath = target->path();
+    return transfer(*target, szurl, *pupdateStruct, reporting, expected);
+}
+
 } // namespace
 
 int InternetGetFileShowOnList(const std::string& szurl, const char* localName,
@@ -147,6 +163,24 @@ int InternetGetFileShowOnList(const std::string& szurl, const char* localName,
 int InternetGetFileOnly(const std::string& szurl, const char* localName, std::string& localPath,
                         sUpdateStruct* pupdateStruct) {
     return download(szurl, localName, localPath, pupdateStruct, DownloadReporting::None, {});
+}
+
+int downloadBytes(const std::string& szurl, sUpdateStruct* pupdateStruct, std::string& bytes) {
+    platform::debugTrace("qel: int InternetGetFileOnly(...)");
+    if (!pupdateStruct) {
+        showError(messages::kNoTaskRecord);
+        return -1;
+    }
+    std::optional<DownloadTarget> target;
+    if (!makeTarget(nullptr, true, target)) {
+        return -1;
+    }
+    const int result =
+        transfer(*target, szurl, *pupdateStruct, DownloadReporting::None, ExpectedBody{});
+    if (result == 0 && !target->readBack(bytes)) {
+        bytes.clear();
+    }
+    return result;
 }
 
 int downloadListedFile(const std::string& szurl, const char* localName, std::string& localPath,

@@ -47,7 +47,7 @@ struct sUpdateStruct;
 //   "磁盘剩余空间不足,已停止下载.\n文件:%s.";
 // - the network, the local file, a missing record: the messages of
 //   download_messages.h and of the download's own steps;
-// and -1 without a message on cancellation (`bCancel` of the record or g_bStop,
+// and -1 without a message on cancellation (`bCancel` of the record or the stop of every task,
 // noticed within about 0.1 s even while the server sends nothing).
 int InternetGetFileShowOnList(const std::string& szurl, const char* localName,
                               std::string& localPath, sUpdateStruct* pupdateStruct);
@@ -55,6 +55,12 @@ int InternetGetFileShowOnList(const std::string& szurl, const char* localName,
 // The same without reporting size, speed or progress.
 int InternetGetFileOnly(const std::string& szurl, const char* localName, std::string& localPath,
                         sUpdateStruct* pupdateStruct);
+
+// As InternetGetFileOnly without a local name, taking the body as `bytes` (set
+// only on 0; empty when the file cannot be read back) instead of a temporary
+// file's path: the file has no name while it is written, so nothing is left in
+// the temporary directory even when the process is killed.
+int downloadBytes(const std::string& szurl, sUpdateStruct* pupdateStruct, std::string& bytes);
 
 enum class DownloadReporting {
     Row,  // as InternetGetFileShowOnList
@@ -80,11 +86,11 @@ constexpr int kContentMismatch = -2;
 enum class UrlExistence {
     Exists,  // the server answered with any status but 404
     Missing, // it answered 404, or the URL could not be opened at all
-    Stopped, // `bCancel` of the task or g_bStop was set while the check ran
+    Stopped, // `bCancel` of the task or the stop of every task was set while the check ran
 };
 
 // Asks the server for `url` without fetching its body. Polls the task's stop
-// condition (its bCancel and g_bStop) at least every 0.1 s, also while the server
+// condition (its bCancel and the stop of every task) at least every 0.1 s, also while the server
 // is silent, and shows no message.
 UrlExistence UrlExists(const std::string& url, const sUpdateStruct& task);
 

@@ -81,18 +81,10 @@ std::optional<std::string> listUrlFromIndex(const ProfileFile& index, const std:
     return url;
 }
 
-// Downloads `url` into a new temporary file and takes its bytes (nothing when
-// it cannot be read back), removing the file: nothing else may read it later.
+// Downloads `url` and takes its bytes (nothing when they cannot be read back).
 // False after the download's message, or when the task was stopped.
-bool downloadBytes(const std::string& url, sUpdateStruct& task, std::string& bytes) {
-    std::string path;
-    if (InternetGetFileOnly(url, nullptr, path, &task) != 0) {
-        return false;
-    }
-    bytes = ProfileFile::readBytes(path).value_or(std::string());
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-    return true;
+bool fetchBytes(const std::string& url, sUpdateStruct& task, std::string& bytes) {
+    return downloadBytes(url, &task, bytes) == 0;
 }
 
 // The key files must be signed with, or nullopt when there is none; stops the
@@ -134,7 +126,7 @@ bool signatureVerifies(const std::string& url, std::string_view bytes, const Ed2
         return false;
     }
     std::string text;
-    if (!downloadBytes(sigUrl, task, text)) {
+    if (!fetchBytes(sigUrl, task, text)) {
         return false;
     }
     const std::optional<Ed25519Signature> signature = signatureFromFileText(text);
@@ -155,7 +147,7 @@ bool signatureVerifies(const std::string& url, std::string_view bytes, const Ed2
 // after a message, or without one when the task was stopped.
 bool fetchFile(const std::string& url, const std::optional<Ed25519PublicKey>& key,
                sUpdateStruct& task, std::string& bytes) {
-    return checkExists(url, task) == UpdateListResult::Ok && downloadBytes(url, task, bytes) &&
+    return checkExists(url, task) == UpdateListResult::Ok && fetchBytes(url, task, bytes) &&
            (!key || signatureVerifies(url, bytes, *key, task));
 }
 

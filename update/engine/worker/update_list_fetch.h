@@ -24,8 +24,8 @@ struct FetchedUpdateList {
 };
 
 // Fetches the task's index file and the update list it names for the task's
-// version (or its "other" list), each through a new temporary file, removed once
-// read, after UrlExists has found it (else the not-exist message), after making
+// version (or its "other" list), each through a temporary file that has no name
+// (downloadBytes), after UrlExists has found it (else the not-exist message), after making
 // Update's directory (appPath(), when set) the process's current directory.
 // When "lumgame.lcf" there holds UpdateListKey (see list_signature.h), each file
 // is accepted only when "URL.sig" beside it verifies over its exact bytes; a key
@@ -38,14 +38,14 @@ struct FetchedUpdateList {
 // key no signature is asked for and [meta] is not read.
 // Writes the index URL to the trace log. True with `list` filled; false after a
 // message has been shown, or, without a message, when the task was cancelled
-// (its bCancel or g_bStop) during a download or an existence check. `list` is
+// (its stopRequested()) during a download or an existence check. `list` is
 // left alone on false.
 bool FetchUpdateList(sUpdateStruct& task, FetchedUpdateList& list);
 
 // The final existence test: the `srcfile` of the last entry before the
 // terminator must be a URL that exists. Ok when it does, and when there are no
 // entries; Refused after the not-exist message; Cancelled, without a message,
-// when the task's bCancel or g_bStop stopped the check.
+// when the task's stopRequested() stopped the check.
 UpdateListResult LastSourceExists(const std::vector<UpdateListEntry>& entries,
                                   const sUpdateStruct& task);
 

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "platform/testing/test_files.h"
@@ -246,20 +247,19 @@ TEST_F(UpdateListServerTest, UnreachableIndexHostGivesNotExistMessage) {
 
 using Clock = std::chrono::steady_clock;
 
-// Sets the task's cancel flag, or the process-wide stop, 0.3 s after it is made;
-// its destructor waits for that and clears the stop again.
+// Sets the task's cancel flag, or the stop of every task, 0.3 s after it is made;
+// its destructor waits for that.
 class DelayedStop {
 public:
     DelayedStop(update::sUpdateStruct& task, bool global)
         : m_thread([this, &task, global] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             m_stoppedAt = Clock::now().time_since_epoch().count();
-            (global ? update::g_bStop : task.bCancel) = true;
-        }) {}
-    ~DelayedStop() {
-        join();
-        update::g_bStop = false;
+            (global ? m_stopAll : task.bCancel) = true;
+        }) {
+        task.pStopAll = &m_stopAll;
     }
+    ~DelayedStop() { join(); }
     DelayedStop(const DelayedStop&) = delete;
     DelayedStop& operator=(const DelayedStop&) = delete;
 
@@ -277,6 +277,7 @@ private:
         }
     }
 
+    std::atomic<bool> m_stopAll{false};
     std::atomic<Clock::rep> m_stoppedAt{0};
     std::thread m_thread;
 };
@@ -284,7 +285,7 @@ private:
 struct StopCase {
     const char* name;
     bool silentIndex; // else the index names a list whose server is silent
-    bool global;      // g_bStop, else the task's bCancel
+    bool global;      // the stop of every task, else the task's bCancel
 };
 
 class UpdateListStopTest : public UpdateListServerTest,
@@ -316,6 +317,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateListStopTest,
                          [](const ::testing::TestParamInfo<StopCase>& test) {
                              return test.param.name;
                          });
+
+// The index travels through a temporary file that never has a name: an
+// update-tool killed in the middle of a download leaves nothing behind (files
+// "kiv…" once piled up in /tmp after interrupted runs).
+TEST_F(UpdateListServerTest, ADownloadUnderWayLeavesNoFileInTheTemporaryFolder) {
+    RecordingPresenter presenter;
+    update::sUpdateStruct task;
+    update::setWireText(task.g_url, m_server->url("/stall/2000000/3000"));
+    update::FetchedUpdateList list{"untouched", {}};
+    std::vector<std::string> seen;
+    std::thread watcher([&] {
+        // The existence check and the first 3000 bytes take a few milliseconds;
+        // the server then stays silent until the task is cancelled.
+        const auto until = Clock::now() + std::chrono::milliseconds(800);
+        while (Clock::now() < until) {
+            for (const auto& entry : fs::directory_iterator(m_temporaryDirectory.path())) {
+                seen.push_back(entry.path().filename().string());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        task.bCancel = true;
+    });
+    EXPECT_FALSE(update::FetchUpdateList(task, list));
+    watcher.join();
+    EXPECT_THAT(seen, ::testing::IsEmpty());
+    EXPECT_TRUE(presenter.shown().empty());
+    EXPECT_TRUE(fs::is_empty(m_temporaryDirectory.path()));
+}
 
 // The final existence test, stopped while the last source's server is silent,
 // ends the check as cancelled, without a message.
