@@ -1,6 +1,7 @@
 #include "update_worker.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <thread>
 
