@@ -1,5 +1,7 @@
 #include "progress_rig.h"
 
+#include <stdexcept>
+
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -23,7 +25,10 @@ crash_sender::MailSend HeldSend::port() const {
 
 crash_mail::SendStatus& HeldSend::startedStatus() {
     std::unique_lock lock(m_state->lock);
-    m_state->changed.wait(lock, [this] { return m_state->status != nullptr; });
+    if (!m_state->changed.wait_for(lock, std::chrono::seconds(15),
+                                   [this] { return m_state->status != nullptr; })) {
+        throw std::runtime_error("the session did not start its send");
+    }
     return *m_state->status;
 }
 
