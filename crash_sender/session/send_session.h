@@ -53,6 +53,7 @@ public:
     // among them. Owner's thread.
     crash_mail::StatusUpdate takeStatus();
 
+    // The job as it is sent. It never changes, so any thread may read it.
     const crash_mail::MailJob& job() const { return m_job; }
 
 private:
