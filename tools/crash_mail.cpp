@@ -1,15 +1,15 @@
 // crash-mail: sends a crash report as the crash sender does, without its windows.
-#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "command_line.h"
 #include "crash_sender/mail/mail_job.h"
-#include "crash_sender/report_cleanup.h"
 #include "crash_sender/report_inputs.h"
-#include "crash_sender/send_supervisor.h"
+#include "crash_sender/session/send_session.h"
 #include "platform/termination_signals.h"
 
 namespace {
@@ -44,31 +44,25 @@ struct Options {
     std::string fields;
 };
 
-// Prints the lines posted since the last call. Returns the final marker when it was
-// among them, StatusMarker::kNone otherwise.
-crash_mail::StatusMarker printLines(crash_mail::SendStatus& status) {
-    const auto update = status.TakeStatus();
+// Prints the lines posted since the last call. Returns the result once the end
+// was among them.
+std::optional<crash_mail::SendResult> printLines(crash_sender::SendSession& session) {
+    const auto update = session.takeStatus();
     for (const auto& line : update.lines) {
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
     }
     std::fflush(stdout);
-    const auto last =
-        std::find_if(update.markers.begin(), update.markers.end(), crash_sender::isFinalMarker);
-    return last == update.markers.end() ? crash_mail::StatusMarker::kNone : *last;
+    return update.result;
 }
 
-// Sends through the supervisor as the progress dialog does, showing the lines as
-// they come until the final marker. True when the mail was sent.
-bool sendAndShow(std::shared_ptr<const crash_mail::MailJob> job,
-                 const std::shared_ptr<crash_mail::SendStatus>& status) {
-    crash_sender::StartSendSupervisor(std::move(job), status);
-    // The marker, not the result: the supervisor sets the result only after posting it.
-    auto verdict = crash_mail::StatusMarker::kNone;
-    while ((verdict = printLines(*status)) == crash_mail::StatusMarker::kNone) {
+// Shows the session's lines as they come until its end. True when the mail was sent.
+bool showUntilEnd(crash_sender::SendSession& session) {
+    std::optional<crash_mail::SendResult> result;
+    while (!(result = printLines(session))) {
         std::this_thread::sleep_for(kPollPeriod);
     }
-    return verdict == crash_mail::StatusMarker::kSuccess;
+    return *result == crash_mail::SendResult::kSent;
 }
 
 } // namespace
@@ -95,23 +89,15 @@ int main(int argc, char** argv) {
                                          std::to_string(crash_sender::kCommandFieldCount) +
                                          " non-empty fields separated by '#'");
     }
-    auto job = std::make_shared<crash_mail::MailJob>(
-        crash_sender::FillMailJob(inputs, options.description));
-    job->port = static_cast<std::uint16_t>(options.port);
-    job->allowPlaintextLogin = options.allowPlaintextLogin;
+    auto job = crash_sender::FillMailJob(inputs, options.description);
+    job.port = static_cast<std::uint16_t>(options.port);
+    job.allowPlaintextLogin = options.allowPlaintextLogin;
 
-    const auto status = std::make_shared<crash_mail::SendStatus>();
-    // Ctrl-C cancels as the progress dialog's cancel button does. The callbacks run
-    // one after another on the signal thread, so the marker is posted once.
-    const platform::TerminationSignals signals([status](int) {
-        if (!status->cancelRequested()) {
-            status->PostMarker(crash_mail::StatusMarker::kCancelled, 0, true);
-            status->requestCancel();
-        }
-    });
-    if (!sendAndShow(job, status)) {
-        return kExitFailed;
-    }
-    crash_sender::DeleteAttachments(inputs, *job);
-    return kExitSent;
+    // The session deletes the report after a successful send, with the delete flag.
+    crash_sender::SendSession session(std::move(inputs), std::move(job));
+    // Ctrl-C cancels as the progress dialog's cancel button does, from the signal
+    // thread. Made after the session, so that it goes first.
+    const platform::TerminationSignals signals([&session](int) { session.cancel(); });
+    session.start();
+    return showUntilEnd(session) ? kExitSent : kExitFailed;
 }

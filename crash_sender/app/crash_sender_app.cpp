@@ -77,12 +77,12 @@ void CLumCrashSenderApp::startSending() {
     crash_mail::MailJob job =
         crash_sender::FillMailJob(m_inputs, m_reportDialog->description().toStdString());
     job.allowPlaintextLogin = m_allowPlaintextLogin;
-    crash_sender::ProgressDialogPorts ports;
-    // The end of a send closes the report dialog, as every end of the program
-    // does, and it quits; the report is the send's to delete or keep.
-    ports.endProgram = [this] { m_reportDialog->closeReport(); };
-    m_progressDialog = std::make_unique<crash_sender::LumCrashMailSender>(m_inputs, std::move(job),
-                                                                          std::move(ports));
+    crash_sender_ui::ProgressDialogPorts ports;
+    // The end of a send quits; the report is the send session's to delete or keep,
+    // and the report dialog, hidden since the send began, has nothing left to do.
+    ports.endProgram = [this] { m_quit(); };
+    m_progressDialog = std::make_unique<crash_sender_ui::LumCrashMailSender>(
+        m_inputs, std::move(job), std::move(ports));
     m_progressDialog->show();
 }
 

@@ -10,12 +10,10 @@
 
 #include "crash_sender/report_inputs.h"
 
-namespace crash_sender {
-class LumCrashMailSender;
-}
 namespace crash_sender_ui {
 class CLumCrashSenderDlg;
-}
+class LumCrashMailSender;
+} // namespace crash_sender_ui
 
 namespace crash_sender_app {
 
@@ -71,7 +69,7 @@ public:
     // The report dialog after InitInstance; null before.
     crash_sender_ui::CLumCrashSenderDlg* reportDialog() const { return m_reportDialog.get(); }
     // The progress dialog once the user has sent the report; null before.
-    crash_sender::LumCrashMailSender* progressDialog() const { return m_progressDialog.get(); }
+    crash_sender_ui::LumCrashMailSender* progressDialog() const { return m_progressDialog.get(); }
 
 private:
     void startSending();
@@ -80,8 +78,8 @@ private:
     std::function<void()> m_quit;
     const bool m_allowPlaintextLogin;
     std::unique_ptr<crash_sender_ui::CLumCrashSenderDlg> m_reportDialog;
-    // Goes before the report dialog, whose close it may call while it ends.
-    std::unique_ptr<crash_sender::LumCrashMailSender> m_progressDialog;
+    // Made when the user sends the report; its session stops a send that still runs.
+    std::unique_ptr<crash_sender_ui::LumCrashMailSender> m_progressDialog;
 };
 
 } // namespace crash_sender_app

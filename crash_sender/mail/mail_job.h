@@ -19,7 +19,7 @@ constexpr std::uint16_t kImplicitTlsPort = 465;
 constexpr std::chrono::milliseconds kDefaultConnectTimeout{60'000};
 constexpr std::chrono::milliseconds kDefaultReplyTimeout{60'000};
 
-// What one crash mail sends. Written completely before the worker starts and only
+// What one crash mail sends. Written completely before the send starts and only
 // read by it afterwards, so it needs no lock. All texts are UTF-8, except that text
 // a caller built for the legacy platform handed over may still be in its code page
 // (see AnsiToUtf8).

@@ -13,15 +13,23 @@ constexpr int kFullProgress = 100;
 } // namespace
 
 void SendStatus::PostStatus(std::string_view text, int amount, bool relative) {
+    const std::lock_guard lock(m_lock);
     post(text, StatusMarker::kNone, amount, relative);
 }
 
 void SendStatus::PostMarker(StatusMarker marker, int amount, bool relative) {
+    const std::lock_guard lock(m_lock);
     post(markerText(marker), marker, amount, relative);
 }
 
-void SendStatus::post(std::string_view text, StatusMarker marker, int amount, bool relative) {
+void SendStatus::PostEnd(SendResult result) {
     const std::lock_guard lock(m_lock);
+    m_result = result;
+    post(endMarkerText(result), StatusMarker::kEnd, 0, true);
+}
+
+// Runs with m_lock held.
+void SendStatus::post(std::string_view text, StatusMarker marker, int amount, bool relative) {
     m_lines.emplace_back(text);
     m_markers.push_back(marker);
     if (relative) {
@@ -39,17 +47,23 @@ StatusUpdate SendStatus::TakeStatus() {
     update.lines = std::exchange(m_lines, {});
     update.markers = std::exchange(m_markers, {});
     update.progress = m_progress;
+    if (std::find(update.markers.begin(), update.markers.end(), StatusMarker::kEnd) !=
+        update.markers.end()) {
+        update.result = m_result;
+    }
     return update;
 }
 
-int SendStatus::result() const {
+bool SendStatus::cancelSend() {
+    // Under the lock, so that the end and a cancellation cannot cross: the marker
+    // comes before the end's line or not at all.
     const std::lock_guard lock(m_lock);
-    return m_result;
-}
-
-void SendStatus::setResult(int result) {
-    const std::lock_guard lock(m_lock);
-    m_result = result;
+    if (m_result || m_cancelRequested.load()) {
+        return false;
+    }
+    post(markerText(StatusMarker::kCancelled), StatusMarker::kCancelled, 0, true);
+    m_cancelRequested.store(true);
+    return true;
 }
 
 void SendStatus::requestCancel() {
@@ -58,39 +72,6 @@ void SendStatus::requestCancel() {
 
 bool SendStatus::cancelRequested() const {
     return m_cancelRequested.load();
-}
-
-void SendStatus::signalWorkerStarted() {
-    {
-        const std::lock_guard lock(m_lock);
-        m_result = 0;
-        m_workerStarted = true;
-    }
-    m_workerStateChanged.notify_all();
-}
-
-void SendStatus::signalWorkerFinished(int result) {
-    {
-        const std::lock_guard lock(m_lock);
-        m_result = result;
-        m_workerFinished = true;
-    }
-    m_workerStateChanged.notify_all();
-}
-
-void SendStatus::waitWorkerStarted() {
-    std::unique_lock lock(m_lock);
-    m_workerStateChanged.wait(lock, [this] { return m_workerStarted; });
-}
-
-void SendStatus::waitWorkerFinished() {
-    std::unique_lock lock(m_lock);
-    m_workerStateChanged.wait(lock, [this] { return m_workerFinished; });
-}
-
-bool SendStatus::waitWorkerFinishedFor(std::chrono::milliseconds timeout) {
-    std::unique_lock lock(m_lock);
-    return m_workerStateChanged.wait_for(lock, timeout, [this] { return m_workerFinished; });
 }
 
 } // namespace crash_mail

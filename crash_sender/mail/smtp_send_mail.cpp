@@ -43,12 +43,12 @@ public:
         , m_host(std::move(host)) {}
 
     // With `implicitTls` the connection speaks TLS from its first byte.
-    int run(const MailJob& job, const std::string& text, bool implicitTls) {
+    SendResult run(const MailJob& job, const std::string& text, bool implicitTls) {
         if (implicitTls && !secure()) {
-            return kMailFailed;
+            return SendResult::kFailed;
         }
         if (!greeted() || !introduce()) {
-            return kMailFailed;
+            return SendResult::kFailed;
         }
         // Made before the login, so that a message over the server's limit costs
         // neither the login nor the upload.
@@ -60,42 +60,42 @@ public:
             const std::uint64_t size = messageSize(header, textPart, job.attachments, boundary);
             if (m_offered.sizeLimit != 0 && size > m_offered.sizeLimit) {
                 post(messageTooLargeLine(size, m_offered.sizeLimit), 0);
-                return kMailFailed;
+                return SendResult::kFailed;
             }
             sizeParameter = " SIZE=" + std::to_string(size);
         }
         if (!job.user.empty() && !logIn(job)) {
-            return kMailFailed;
+            return SendResult::kFailed;
         }
         post(kSendingEnvelope, 1);
         if (!command("MAIL FROM:" + envelopeAddress(job.from) + sizeParameter + "\r\n", kOk) ||
             !command("RCPT TO:" + envelopeAddress(job.to) + "\r\n", kOk)) {
-            return kMailFailed;
+            return SendResult::kFailed;
         }
         post(kSendingHeader, 1);
         if (!command("DATA\r\n", kStartMailInput) || !unit(header)) {
-            return kMailFailed;
+            return SendResult::kFailed;
         }
         post(kSendingText, 15);
         if (!unit(textPart)) {
-            return kMailFailed;
+            return SendResult::kFailed;
         }
         post(kSendingAttachments, 15);
         m_status.PostMarker(StatusMarker::kSendingAttachments, 16, true);
         for (const auto& path : job.attachments) {
             if (!attachment(path, boundary)) {
-                return kMailFailed;
+                return SendResult::kFailed;
             }
         }
         if (!unit(closingUnit(boundary)) || !command("\r\n.\r\n", kOk)) {
-            return kMailFailed;
+            return SendResult::kFailed;
         }
         post(kDataAccepted, 30);
         if (!command("QUIT \r\n", kClosing)) {
-            return kMailFailed;
+            return SendResult::kFailed;
         }
         post(kMailComplete, 50);
-        return kMailSent;
+        return SendResult::kSent;
     }
 
 private:
@@ -215,45 +215,45 @@ private:
 
 } // namespace
 
-int SmtpSendMail(const MailJob& job, SendStatus& status) {
+SendResult SmtpSendMail(const MailJob& job, SendStatus& status) {
     const std::string text = prepareBody(job.body);
     for (const auto& path : job.attachments) {
         struct stat entry {};
         if (::stat(path.c_str(), &entry) != 0) {
             status.PostStatus(attachmentMissingLine(path), 1, true);
-            return kMailFailed;
+            return SendResult::kFailed;
         }
         // A FIFO would block the read in the middle of DATA, for ever; a folder or
         // a file without permission would fail there. Both are known now.
         if (!S_ISREG(entry.st_mode) || ::access(path.c_str(), R_OK) != 0) {
             status.PostStatus(attachmentNotAFileLine(path), 1, true);
-            return kMailFailed;
+            return SendResult::kFailed;
         }
     }
     const auto server = parseServerAddress(job.server, job.port);
     if (!server) {
         status.PostStatus(badServerLine(job.server), 1, true);
-        return kMailFailed;
+        return SendResult::kFailed;
     }
     status.PostStatus(lookingUpLine(server->host, server->port), 1, true);
     const LookupResult found =
         lookUpCancellable(server->host, server->port, status, job.connectTimeout, job.lookup);
     if (found.outcome == LookupOutcome::Cancelled) {
-        return kMailFailed;
+        return SendResult::kFailed;
     }
     if (found.outcome == LookupOutcome::NotFound) {
         status.PostStatus(kLookupFailed, 1, true);
-        return kMailFailed;
+        return SendResult::kFailed;
     }
     SmtpConnection connection(status, job.replyTimeout);
-    int result = kMailFailed;
+    SendResult result = SendResult::kFailed;
     if (connection.connect(found.endpoint, job.connectTimeout)) {
         status.PostStatus(kConnected, 5, true);
         result = Dialogue(connection, status, server->host)
                      .run(job, text, server->port == job.implicitTlsPort);
     }
     if (status.cancelRequested()) {
-        result = kMailFailed;
+        result = SendResult::kFailed;
     }
     status.PostStatus(endLine(result), 100, false);
     return result;

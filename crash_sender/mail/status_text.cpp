@@ -27,18 +27,28 @@ std::string_view markerText(StatusMarker marker) {
         return {};
     case StatusMarker::kSendingAttachments:
         return kAttachmentsMarker;
-    case StatusMarker::kSuccess:
-        return kSuccessMarker;
-    case StatusMarker::kFailure:
-        return kFailureMarker;
     case StatusMarker::kCancelled:
         return kCancelMarker;
+    case StatusMarker::kEnd:
+        return {};
     }
     return {};
 }
 
-std::string endLine(int result) {
-    return "发送数据错误: " + std::to_string(result) + "。";
+std::string_view endMarkerText(SendResult result) {
+    return result == SendResult::kSent ? kSuccessMarker : kFailureMarker;
+}
+
+std::string_view resultLine(SendResult result) {
+    return result == SendResult::kSent ? kMailSucceeded : kMailBroken;
+}
+
+std::string endLine(SendResult result) {
+    // Readers of these lines know the numbers: 0 sent, 2 failed.
+    constexpr int kSentCode = 0;
+    constexpr int kFailedCode = 2;
+    return "发送数据错误: " +
+           std::to_string(result == SendResult::kSent ? kSentCode : kFailedCode) + "。";
 }
 
 std::string badServerLine(std::string_view server) {

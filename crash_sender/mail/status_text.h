@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "send_result.h"
 #include "send_status.h"
 
 namespace crash_mail {
@@ -28,17 +29,24 @@ constexpr std::string_view kAttachmentsMarker = "[status_sendattr]";
 std::string attachmentUnreadableLine(std::string_view path); // "附件 %s BASE64编码错误"
 constexpr std::string_view kDataAccepted = "发送邮件结束消息。";
 constexpr std::string_view kMailComplete = "邮件发送完成。";
-std::string endLine(int result); // "发送数据错误: %d。", also after a success
+// "发送数据错误: %d。" with 0 after a success and 2 after a failure, the codes the
+// client has always shown there.
+std::string endLine(SendResult result);
 constexpr std::string_view kMailSucceeded = "发送成功。";
 constexpr std::string_view kMailBroken = "出现了严重的错误。";
+// The line after the dialogue: kMailSucceeded or kMailBroken.
+std::string_view resultLine(SendResult result);
 
-// Markers of the send's supervisor and of the user's cancellation.
+// The send's end as the session posts it, and the user's cancellation.
 constexpr std::string_view kSuccessMarker = "[status_success]";
 constexpr std::string_view kFailureMarker = "[status_failed]";
 constexpr std::string_view kCancelMarker = "[cancelled_by_user]";
 
+// The line of the end marker: kSuccessMarker or kFailureMarker.
+std::string_view endMarkerText(SendResult result);
+
 // The line that shows `marker` in the list: one of the texts above, empty for
-// StatusMarker::kNone.
+// StatusMarker::kNone and for StatusMarker::kEnd, whose line is endMarkerText.
 std::string_view markerText(StatusMarker marker);
 
 // The server field cannot be read: empty host, a port outside 1 to 65535, or

@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-namespace crash_sender {
+namespace crash_sender_ui {
 namespace {
 
 constexpr float kKibPerMib = 1024.0F;
@@ -26,4 +26,4 @@ std::chrono::milliseconds creepPeriod(const crash_mail::MailJob& job) {
     return std::chrono::milliseconds{static_cast<long long>(period)};
 }
 
-} // namespace crash_sender
+} // namespace crash_sender_ui

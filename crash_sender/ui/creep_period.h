@@ -4,7 +4,7 @@
 
 #include "crash_sender/mail/mail_job.h"
 
-namespace crash_sender {
+namespace crash_sender_ui {
 
 // The shortest creep period: a period of 0 would make the creep a busy loop.
 constexpr std::chrono::milliseconds kShortestCreepPeriod{10};
@@ -15,4 +15,4 @@ constexpr std::chrono::milliseconds kShortestCreepPeriod{10};
 // no attachment, or the first is missing or a folder.
 std::chrono::milliseconds creepPeriod(const crash_mail::MailJob& job);
 
-} // namespace crash_sender
+} // namespace crash_sender_ui

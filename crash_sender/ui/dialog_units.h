@@ -2,7 +2,7 @@
 
 #include <QRect>
 
-namespace crash_sender {
+namespace crash_sender_ui {
 
 // Dialog units to pixels for the dialog font's base units of 6 × 13 pixels: a
 // horizontal unit is a quarter of the base width, a vertical one an eighth of the
@@ -38,4 +38,4 @@ constexpr QRect dialogUnitsToPixels(DialogUnitRect rect) {
     return {dialogX(rect.x), dialogY(rect.y), dialogX(rect.width), dialogY(rect.height)};
 }
 
-} // namespace crash_sender
+} // namespace crash_sender_ui

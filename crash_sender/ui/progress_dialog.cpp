@@ -10,12 +10,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "crash_sender/report_cleanup.h"
-#include "crash_sender/send_supervisor.h"
+#include "crash_sender/mail/send_result.h"
 #include "creep_period.h"
 #include "dialog_units.h"
 
-namespace crash_sender {
+namespace crash_sender_ui {
 namespace {
 
 constexpr int kHidePeriodMs = 2000;
@@ -46,9 +45,6 @@ void setElidedText(QLabel& label, const QString& full) {
 }
 
 ProgressDialogPorts withDefaults(ProgressDialogPorts ports) {
-    if (!ports.startSend) {
-        ports.startSend = StartSendSupervisor;
-    }
     if (!ports.endProgram) {
         ports.endProgram = [] { QCoreApplication::exit(0); };
     }
@@ -57,17 +53,15 @@ ProgressDialogPorts withDefaults(ProgressDialogPorts ports) {
 
 } // namespace
 
-LumCrashMailSender::LumCrashMailSender(ReportInputs inputs, crash_mail::MailJob job,
+LumCrashMailSender::LumCrashMailSender(crash_sender::ReportInputs inputs, crash_mail::MailJob job,
                                        QWidget* parent)
     : LumCrashMailSender(std::move(inputs), std::move(job), ProgressDialogPorts{}, parent) {}
 
-LumCrashMailSender::LumCrashMailSender(ReportInputs inputs, crash_mail::MailJob job,
+LumCrashMailSender::LumCrashMailSender(crash_sender::ReportInputs inputs, crash_mail::MailJob job,
                                        ProgressDialogPorts ports, QWidget* parent)
     : QDialog(parent)
-    , m_inputs(std::move(inputs))
-    , m_job(std::make_shared<const crash_mail::MailJob>(std::move(job)))
-    , m_status(std::make_shared<crash_mail::SendStatus>())
     , m_ports(withDefaults(std::move(ports)))
+    , m_session(std::move(inputs), std::move(job), m_ports.send)
     , m_hideTimer(this)
     , m_pollTimer(this)
     , m_creepTimer(this) {
@@ -90,7 +84,7 @@ LumCrashMailSender::LumCrashMailSender(ReportInputs inputs, crash_mail::MailJob 
     }
 
     m_pollTimer.start();
-    m_ports.startSend(m_job, m_status);
+    m_session.start();
 }
 
 LumCrashMailSender::~LumCrashMailSender() {
@@ -133,23 +127,22 @@ void LumCrashMailSender::startTray() {
 }
 
 void LumCrashMailSender::poll() {
-    const auto update = m_status->TakeStatus();
+    const auto update = m_session.takeStatus();
     m_progressBar->setValue(std::clamp(update.progress, 0, 100));
     for (std::size_t i = 0; i < update.lines.size(); ++i) {
         auto* item = new QListWidgetItem(QString::fromStdString(update.lines[i]), m_list);
         m_list->scrollToItem(item);
         switch (update.markers[i]) {
-        case crash_mail::StatusMarker::kSuccess:
+        case crash_mail::StatusMarker::kEnd:
             m_finished = true;
-            // The one place the report goes: after it reached the server.
-            DeleteAttachments(m_inputs, *m_job);
-            endProgram();
-            return;
-        case crash_mail::StatusMarker::kFailure:
+            if (update.result == crash_mail::SendResult::kSent) {
+                endProgram();
+                return;
+            }
             handleFailure();
             break;
         case crash_mail::StatusMarker::kSendingAttachments:
-            m_creepTimer.start(std::max(creepPeriod(*m_job), kShortestCreepPeriod));
+            m_creepTimer.start(std::max(creepPeriod(m_session.job()), kShortestCreepPeriod));
             break;
         case crash_mail::StatusMarker::kNone:
         case crash_mail::StatusMarker::kCancelled:
@@ -169,7 +162,6 @@ void LumCrashMailSender::creep() {
 }
 
 void LumCrashMailSender::handleFailure() {
-    m_finished = true;
     m_pollTimer.stop();
     // A failure within the first two seconds would otherwise be hidden right after
     // it was brought to the front.
@@ -178,9 +170,10 @@ void LumCrashMailSender::handleFailure() {
     setElidedText(*m_statusLabel, text(kFailedText));
     // A report that never reached the server is kept, whatever the delete flag
     // says; the user is told where, to send it another way.
-    if (!m_job->attachments.empty()) {
+    const auto& attachments = m_session.job().attachments;
+    if (!attachments.empty()) {
         auto* kept = new QListWidgetItem(
-            text(kReportKeptText).arg(QString::fromStdString(*m_job->attachments.begin())), m_list);
+            text(kReportKeptText).arg(QString::fromStdString(*attachments.begin())), m_list);
         m_list->scrollToItem(kept);
     }
     bringToFront();
@@ -206,11 +199,8 @@ void LumCrashMailSender::cancelCommand() {
         endProgram();
         return;
     }
-    if (m_status->cancelRequested()) {
-        return;
-    }
-    m_status->PostMarker(crash_mail::StatusMarker::kCancelled, 0, true);
-    m_status->requestCancel();
+    // The session takes a cancellation once; Escape after the button adds nothing.
+    m_session.cancel();
     m_cancelButton->setEnabled(false);
 }
 
@@ -242,4 +232,4 @@ void LumCrashMailSender::endProgram() {
     m_ports.endProgram();
 }
 
-} // namespace crash_sender
+} // namespace crash_sender_ui

@@ -7,8 +7,8 @@
 #include <QTimer>
 
 #include "crash_sender/mail/mail_job.h"
-#include "crash_sender/mail/send_status.h"
 #include "crash_sender/report_inputs.h"
+#include "crash_sender/session/send_session.h"
 #include "tray_icon.h"
 
 class QLabel;
@@ -16,36 +16,38 @@ class QListWidget;
 class QProgressBar;
 class QPushButton;
 
-namespace crash_sender {
+namespace crash_sender_ui {
 
 // What the progress dialog talks to besides its own window. The defaults are the
 // real ones; tests replace them.
 struct ProgressDialogPorts {
     // The notification-area icon; nullptr: the desktop has none.
     std::unique_ptr<TrayIcon> tray = makeSystemTrayIcon();
-    // Starts the send: by default StartSendSupervisor, which ends in a final marker.
-    std::function<void(std::shared_ptr<const crash_mail::MailJob>,
-                       std::shared_ptr<crash_mail::SendStatus>)>
-        startSend;
+    // How the session sends the mail (see crash_sender::MailSend); empty: through
+    // the job's SMTP server.
+    crash_sender::MailSend send;
     // Ends the program, after the dialog has done its cleanup; by default
     // QCoreApplication::exit(0).
     std::function<void()> endProgram;
 };
 
 // The progress dialog of a crash mail: a list of the status lines, a progress bar,
-// and a cancel button, with an icon in the notification area. Construction starts
-// the send; show() it. On success it deletes the report (with the delete flag),
-// once, and ends the program; on failure it keeps the report whatever the flag
-// says, lists where it is, comes to the front and waits for the user, whose cancel
-// or close then ends the program. It never ends the program
-// while the send goes on, so the application must not quit on its last window
-// closing (QGuiApplication::setQuitOnLastWindowClosed(false)).
+// and a cancel button, with an icon in the notification area. It shows a
+// crash_sender::SendSession, which sends, cancels and cleans up the report.
+// Construction starts the send; show() it. On success (the report already deleted
+// by the session, with the delete flag) it ends the program; on failure (the report
+// kept) it lists where the report is, comes to the front and waits for the user,
+// whose cancel or close then ends the program. GUI thread only. It never ends the
+// program while the send goes on, so the application must not quit on its last
+// window closing (QGuiApplication::setQuitOnLastWindowClosed(false)).
 class LumCrashMailSender : public QDialog {
 public:
     // `inputs` as FillMailJob left them, `job` as FillMailJob made it.
-    LumCrashMailSender(ReportInputs inputs, crash_mail::MailJob job, QWidget* parent = nullptr);
-    LumCrashMailSender(ReportInputs inputs, crash_mail::MailJob job, ProgressDialogPorts ports,
+    LumCrashMailSender(crash_sender::ReportInputs inputs, crash_mail::MailJob job,
                        QWidget* parent = nullptr);
+    LumCrashMailSender(crash_sender::ReportInputs inputs, crash_mail::MailJob job,
+                       ProgressDialogPorts ports, QWidget* parent = nullptr);
+    // Stops a send that still runs (see ~SendSession).
     ~LumCrashMailSender() override;
 
     // The cancel button (also Escape): asks the send to stop, or, once it has
@@ -70,11 +72,9 @@ private:
     void putAway();
     void endProgram();
 
-    ReportInputs m_inputs;
-    std::shared_ptr<const crash_mail::MailJob> m_job;
-    std::shared_ptr<crash_mail::SendStatus> m_status;
     ProgressDialogPorts m_ports;
-    bool m_finished = false;
+    crash_sender::SendSession m_session;
+    bool m_finished = false; // the send has ended
     bool m_ended = false;
 
     QPushButton* m_cancelButton = nullptr;
@@ -86,4 +86,4 @@ private:
     QTimer m_creepTimer; // moves the bar on while the attachments are sent
 };
 
-} // namespace crash_sender
+} // namespace crash_sender_ui

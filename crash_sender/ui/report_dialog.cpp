@@ -122,7 +122,8 @@ void CLumCrashSenderDlg::closeReport() {
     }
     m_closed = true;
     // Declining to send lets the delete flag have its way; once sent, the report
-    // is the send's: deleted after it reached the server, kept after a failure.
+    // is the send session's: deleted after it reached the server, kept after a
+    // failure.
     if (!m_sent) {
         crash_sender::DeleteReportFile(m_inputs);
     }

@@ -35,9 +35,9 @@ public:
 
     // The close command (the close button, Escape, the title bar's close): deletes
     // the report file when the command line asked for it and nothing was sent,
-    // hides the dialog and emits ended(). Also how the program ends after a send,
-    // which leaves the report to the send (deleted after success, kept after a
-    // failure). Runs once; later calls do nothing.
+    // hides the dialog and emits ended(). Once the report was sent it deletes
+    // nothing: the report is the send session's (deleted after success, kept after
+    // a failure). Runs once; later calls do nothing.
     void closeReport();
 
     void reject() override;

@@ -6,15 +6,11 @@
 
 namespace crash_sender_ui {
 
-// The report dialog's places, in dialog units as Windows builds laid it out.
-using crash_sender::DialogUnitRect;
-using crash_sender::dialogUnitsToPixels;
-
 // Height in pixels of the white band painted at the dialog's top; the etched line
 // below it (kHeaderLine) starts on the next pixel.
 inline constexpr int kHeaderBandHeight = 56;
 
-// The report dialog and its controls, in dialog units.
+// The report dialog and its controls, in dialog units as Windows builds laid them out.
 inline constexpr DialogUnitRect kReportDialog{0, 0, 325, 167};
 inline constexpr DialogUnitRect kSendButton{11, 147, 68, 14};
 inline constexpr DialogUnitRect kCloseButton{92, 147, 74, 14};

@@ -4,7 +4,7 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 
-namespace crash_sender {
+namespace crash_sender_ui {
 namespace {
 
 constexpr int kMillisecondsPerSecond = 1000;
@@ -48,4 +48,4 @@ std::unique_ptr<TrayIcon> makeSystemTrayIcon() {
     return std::make_unique<SystemTrayIcon>();
 }
 
-} // namespace crash_sender
+} // namespace crash_sender_ui

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace crash_sender {
+namespace crash_sender_ui {
 
 // The progress dialog's icon in the notification area. Desktops without one (and
 // every headless run) get no TrayIcon at all, and the dialog then never hides
@@ -27,4 +27,4 @@ public:
 // (QSystemTrayIcon::isSystemTrayAvailable).
 std::unique_ptr<TrayIcon> makeSystemTrayIcon();
 
-} // namespace crash_sender
+} // namespace crash_sender_ui

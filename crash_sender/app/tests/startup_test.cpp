@@ -187,7 +187,7 @@ TEST(CrashSenderStartUpTest, SendSwapsTheDialogsAndAFailedSendEndsByTheUserKeepi
     QTest::keyClick(description, Qt::Key_Return);
 
     EXPECT_FALSE(startUp.app->reportDialog()->isVisible());
-    crash_sender::LumCrashMailSender* progress = startUp.app->progressDialog();
+    crash_sender_ui::LumCrashMailSender* progress = startUp.app->progressDialog();
     ASSERT_NE(progress, nullptr);
     EXPECT_TRUE(progress->isVisible());
     auto* status = progress->findChild<QLabel*>(QStringLiteral("statusLabel"));

@@ -2,6 +2,7 @@
 // answers, and cancellation while it is silent.
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -12,8 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "crash_sender/mail/host_lookup.h"
-#include "crash_sender/mail/mail_worker.h"
-#include "crash_sender/mail/smtp_send_mail.h"
+#include "crash_sender/mail/send_report_mail.h"
 #include "crash_sender/mail/status_text.h"
 
 namespace crash_mail {
@@ -81,21 +81,21 @@ TEST(HostLookupTest, LookupThatNeverAnswersIsAbandonedAtTheTimeout) {
 // send went on for as long as the resolver took (9 to 19 s).
 TEST(HostLookupTest, CancelDuringAStalledLookupEndsTheSendWithinASecond) {
     StalledResolver resolver;
-    auto job = std::make_shared<MailJob>();
-    job->from = "crash@example.com";
-    job->to = "dev@example.com";
-    job->server = "stalled.example";
-    job->lookup = resolver.lookup();
-    auto status = std::make_shared<SendStatus>();
-    ASSERT_EQ(StartMailWorker(job, status), kWorkerStarted);
-    // Long enough for the worker to be waiting for the resolver.
-    EXPECT_FALSE(status->waitWorkerFinishedFor(std::chrono::milliseconds(300)));
+    MailJob job;
+    job.from = "crash@example.com";
+    job.to = "dev@example.com";
+    job.server = "stalled.example";
+    job.lookup = resolver.lookup();
+    SendStatus status;
+    auto send = std::async(std::launch::async, [&] { return SendReportMail(job, status); });
+    // Long enough for the send to be waiting for the resolver.
+    EXPECT_EQ(send.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
     const auto cancelled = Clock::now();
-    status->requestCancel();
-    ASSERT_TRUE(status->waitWorkerFinishedFor(std::chrono::seconds(10)));
+    status.requestCancel();
+    ASSERT_EQ(send.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_LT(Clock::now() - cancelled, std::chrono::seconds(3));
-    EXPECT_EQ(status->result(), kMailFailed);
-    const std::vector<std::string> lines = status->TakeStatus().lines;
+    EXPECT_EQ(send.get(), SendResult::kFailed);
+    const std::vector<std::string> lines = status.TakeStatus().lines;
     EXPECT_EQ(lines, (std::vector<std::string>{std::string(kMailStarting),
                                                lookingUpLine("stalled.example", 25),
                                                std::string(kMailBroken)}));

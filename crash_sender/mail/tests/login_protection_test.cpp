@@ -120,7 +120,7 @@ TEST_F(LoginProtectionTest, ServerWithoutStartTlsGetsNoLogin) {
         ScratchDirectory folder;
         const SendRun run = sendThroughScript(
             folder.path(), conformingScript({{Stage::Ehlo, c.ehlo}}), job("127.0.0.1"));
-        EXPECT_EQ(run.result, kMailFailed);
+        EXPECT_EQ(run.result, SendResult::kFailed);
         EXPECT_EQ(run.transcript, c.wire);
         ASSERT_GE(run.lines.size(), c.lines);
         Lines tail(run.lines.begin() + static_cast<std::ptrdiff_t>(c.lines), run.lines.end());
@@ -147,7 +147,7 @@ TEST_F(LoginProtectionTest, PlaintextLoginWhenAllowed) {
         allowed.allowPlaintextLogin = true;
         const SendRun run =
             sendThroughScript(folder.path(), conformingScript({{Stage::Ehlo, c.ehlo}}), allowed);
-        EXPECT_EQ(run.result, kMailSent);
+        EXPECT_EQ(run.result, SendResult::kSent);
         EXPECT_NE(run.transcript.find("AUTH LOGIN\r\ndXNlcg==\r\ncGFzcw==\r\n"), std::string::npos);
         EXPECT_FALSE(contains(run.lines, kPlaintextLoginRefused));
     }
@@ -160,7 +160,7 @@ TEST_F(LoginProtectionTest, WithoutAUserNameTheMailGoesWithoutTls) {
     const SendRun run = sendThroughScript(
         m_folder.path(),
         conformingScript({{Stage::Auth, ""}, {Stage::User, ""}, {Stage::Password, ""}}), anonymous);
-    EXPECT_EQ(run.result, kMailSent);
+    EXPECT_EQ(run.result, SendResult::kSent);
     EXPECT_TRUE(run.transcript.starts_with("EHLO CrashSender\r\nMAIL FROM:<crash@example.com>"));
 }
 
@@ -168,14 +168,14 @@ TEST_F(LoginProtectionTest, WithoutAUserNameTheMailGoesWithoutTls) {
 TEST_F(LoginProtectionTest, RealServerWithoutTlsGetsTheLoginOnlyWhenAllowed) {
     const auto server = aiosmtpd(m_folder.path());
     const SendRun refused = sendJob(job(address(*server)));
-    EXPECT_EQ(refused.result, kMailFailed);
+    EXPECT_EQ(refused.result, SendResult::kFailed);
     EXPECT_TRUE(contains(refused.lines, kPlaintextLoginRefused));
     EXPECT_FALSE(std::filesystem::exists(m_folder.path() / "message-1.eml"));
 
     MailJob allowed = job(address(*server));
     allowed.allowPlaintextLogin = true;
     const SendRun sent = sendJob(allowed);
-    EXPECT_EQ(sent.result, kMailSent);
+    EXPECT_EQ(sent.result, SendResult::kSent);
     const auto message = readMessage(m_folder.path() / "message-1.eml", m_report);
     ASSERT_FALSE(message.empty());
     EXPECT_EQ(message.at("attachment_matches"), "yes");
@@ -191,7 +191,7 @@ TEST_F(LoginProtectionTest, StrippedStartTlsNeverGetsTheLogin) {
                           m_folder.path() / "stripper.log");
     ASSERT_NE(stripper.port(), 0);
     const SendRun run = sendJob(job(address(stripper)));
-    EXPECT_EQ(run.result, kMailFailed);
+    EXPECT_EQ(run.result, SendResult::kFailed);
     EXPECT_TRUE(contains(run.lines, kPlaintextLoginRefused)) << ::testing::PrintToString(run.lines);
     EXPECT_TRUE(stripper.waitExit(std::chrono::seconds(5)));
     const std::string sentInClear = readFile(wire);
@@ -212,7 +212,7 @@ TEST_F(LoginProtectionTest, LoginInsideStartTlsWithTheOfferedMechanism) {
         options.insert(options.end(), only.begin(), only.end());
         const auto server = aiosmtpd(folder.path(), options);
         const SendRun run = sendJob(job(address(*server)));
-        EXPECT_EQ(run.result, kMailSent) << ::testing::PrintToString(run.lines);
+        EXPECT_EQ(run.result, SendResult::kSent) << ::testing::PrintToString(run.lines);
         EXPECT_TRUE(contains(run.lines, kStartingTls));
         const auto message = readMessage(folder.path() / "message-1.eml", m_report);
         ASSERT_FALSE(message.empty());

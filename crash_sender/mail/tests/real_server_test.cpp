@@ -51,8 +51,8 @@ protected:
     // Sends `mailJob` and reads the message the server stored for it.
     std::map<std::string, std::string> sendAndRead(const MailJob& mailJob) {
         const SendRun run = sendJob(mailJob);
-        EXPECT_EQ(run.result, kMailSent);
-        if (run.result != kMailSent) {
+        EXPECT_EQ(run.result, SendResult::kSent);
+        if (run.result != SendResult::kSent) {
             return {};
         }
         ++s_messages;
@@ -213,7 +213,7 @@ TEST_F(RealServerTest, StrictServerTakesAChineseDescriptionThatReadsAsTyped) {
     mailJob.port = strict->port();
     mailJob.body = "进入房间后程序崩溃。\n重现步骤：点击“开始”\n.\n€ 👾";
     const SendRun run = sendJob(mailJob);
-    EXPECT_EQ(run.result, kMailSent) << ::testing::PrintToString(run.lines);
+    EXPECT_EQ(run.result, SendResult::kSent) << ::testing::PrintToString(run.lines);
     const auto message = readMessage(folder.path() / "message-1.eml", report);
     ASSERT_FALSE(message.empty());
     EXPECT_EQ(message.at("text_charset"), "utf-8");
@@ -232,7 +232,7 @@ TEST_F(RealServerTest, MessageOverTheServersSizeLimitIsRefusedBeforeUploading) {
     MailJob mailJob = job(report);
     mailJob.port = limited->port();
     const SendRun run = sendJob(mailJob);
-    EXPECT_EQ(run.result, kMailFailed);
+    EXPECT_EQ(run.result, SendResult::kFailed);
     ASSERT_GE(run.lines.size(), 3U);
     const std::string& refusal = run.lines[run.lines.size() - 3];
     EXPECT_TRUE(refusal.starts_with("邮件大小 ")) << refusal;
@@ -246,7 +246,7 @@ TEST_F(RealServerTest, WrongPasswordIsRefusedWithTheServersReply) {
     const SendRun run = sendJob(mailJob);
     ASSERT_GE(run.lines.size(), 3U);
     EXPECT_EQ(run.lines[run.lines.size() - 3], "535 5.7.8 Authentication credentials invalid");
-    EXPECT_EQ(run.result, kMailFailed);
+    EXPECT_EQ(run.result, SendResult::kFailed);
 }
 
 } // namespace

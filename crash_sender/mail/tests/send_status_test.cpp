@@ -37,16 +37,17 @@ TEST(SendStatus, OnlyPostedMarkersAreMarkers) {
     status.PostStatus("[STATUS_FAILED]", 0, true);
     status.PostMarker(StatusMarker::kSendingAttachments, 30, true);
     status.PostMarker(StatusMarker::kCancelled, 0, true);
-    status.PostMarker(StatusMarker::kFailure, 5, false);
+    status.PostStatus("d", 5, false);
+    status.PostEnd(SendResult::kFailed);
     const auto update = status.TakeStatus();
     EXPECT_EQ(update.lines,
               (std::vector<std::string>{std::string(kSuccessMarker), "[STATUS_FAILED]",
                                         std::string(kAttachmentsMarker), std::string(kCancelMarker),
-                                        std::string(kFailureMarker)}));
-    EXPECT_EQ(update.markers,
-              (std::vector<StatusMarker>{StatusMarker::kNone, StatusMarker::kNone,
-                                         StatusMarker::kSendingAttachments,
-                                         StatusMarker::kCancelled, StatusMarker::kFailure}));
+                                        "d", std::string(kFailureMarker)}));
+    EXPECT_EQ(update.markers, (std::vector<StatusMarker>{StatusMarker::kNone, StatusMarker::kNone,
+                                                         StatusMarker::kSendingAttachments,
+                                                         StatusMarker::kCancelled,
+                                                         StatusMarker::kNone, StatusMarker::kEnd}));
     EXPECT_EQ(update.progress, 5);
     EXPECT_TRUE(status.TakeStatus().markers.empty());
 }
@@ -59,15 +60,42 @@ TEST(SendStatus, CancellationStaysRequested) {
     EXPECT_TRUE(status.cancelRequested());
 }
 
-TEST(SendStatus, ResultGoesFromNoneToStartedToFinished) {
-    SendStatus status;
-    EXPECT_EQ(status.result(), kNoResult);
-    status.signalWorkerStarted();
-    EXPECT_EQ(status.result(), 0);
-    EXPECT_FALSE(status.waitWorkerFinishedFor(std::chrono::milliseconds(1)));
-    status.signalWorkerFinished(2);
-    EXPECT_TRUE(status.waitWorkerFinishedFor(std::chrono::milliseconds(1)));
-    EXPECT_EQ(status.result(), 2);
+TEST(SendStatus, TheResultComesWithTheUpdateThatHoldsTheEndsLine) {
+    struct EndCase {
+        SendResult result;
+        std::string_view line;
+    };
+    for (const EndCase& end : {EndCase{SendResult::kSent, kSuccessMarker},
+                               EndCase{SendResult::kFailed, kFailureMarker}}) {
+        SendStatus status;
+        status.PostStatus("a", 40, false);
+        EXPECT_FALSE(status.TakeStatus().result);
+        status.PostEnd(end.result);
+        const auto update = status.TakeStatus();
+        EXPECT_EQ(update.lines, (std::vector<std::string>{std::string(end.line)}));
+        EXPECT_EQ(update.markers, (std::vector<StatusMarker>{StatusMarker::kEnd}));
+        EXPECT_EQ(update.result, end.result);
+        EXPECT_EQ(update.progress, 40);
+        EXPECT_FALSE(status.TakeStatus().result) << "the result comes once, with its line";
+    }
+}
+
+// The user's cancellation shows once, and never after the end's line.
+TEST(SendStatus, CancelSendPostsItsMarkerOnceAndOnlyBeforeTheEnd) {
+    SendStatus running;
+    EXPECT_TRUE(running.cancelSend());
+    EXPECT_TRUE(running.cancelRequested());
+    EXPECT_FALSE(running.cancelSend());
+    running.PostEnd(SendResult::kFailed);
+    EXPECT_FALSE(running.cancelSend());
+    EXPECT_EQ(running.TakeStatus().markers,
+              (std::vector<StatusMarker>{StatusMarker::kCancelled, StatusMarker::kEnd}));
+
+    SendStatus ended;
+    ended.PostEnd(SendResult::kSent);
+    EXPECT_FALSE(ended.cancelSend());
+    EXPECT_FALSE(ended.cancelRequested());
+    EXPECT_EQ(ended.TakeStatus().lines, (std::vector<std::string>{std::string(kSuccessMarker)}));
 }
 
 // Lines from several threads all arrive, each thread's in its own order.

@@ -65,7 +65,7 @@ TEST(ServerAddressTest, SendRefusesABadPortBeforeTheLookup) {
         return std::optional<ServerEndpoint>();
     };
     SendStatus status;
-    EXPECT_EQ(SmtpSendMail(job, status), kMailFailed);
+    EXPECT_EQ(SmtpSendMail(job, status), SendResult::kFailed);
     EXPECT_EQ(status.TakeStatus().lines,
               std::vector<std::string>{"服务器地址 smtp.example.com:99999 无效。"});
 }

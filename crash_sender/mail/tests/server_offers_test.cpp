@@ -42,7 +42,7 @@ TEST_F(SmtpSendMailTest, LoginTakesPlainWhereLoginIsNotOffered) {
                                                     {Stage::Password, ""}};
         const SendRun run = send(
             c.plain ? conformingScript(plain) : conformingScript({{Stage::Ehlo, ehlo}}), job());
-        EXPECT_EQ(run.result, kMailSent);
+        EXPECT_EQ(run.result, SendResult::kSent);
         EXPECT_EQ(run.lines, successLines(portOf(run)));
         const std::string login =
             c.plain ? "AUTH PLAIN AHVzZXIAcGFzcw==\r\n" : "AUTH LOGIN\r\ndXNlcg==\r\ncGFzcw==\r\n";
@@ -60,7 +60,7 @@ TEST_F(SmtpSendMailTest, RefusedPlainLoginShowsTheReply) {
         job());
     EXPECT_EQ(run.lines,
               linesOfFailure(portOf(run), 5, {"535 5.7.8 bad credentials", kEnd2, kBroken}));
-    EXPECT_EQ(run.result, kMailFailed);
+    EXPECT_EQ(run.result, SendResult::kFailed);
 }
 
 // The message the server received after DATA, up to and including the line end that
@@ -108,7 +108,7 @@ TEST_F(SmtpSendMailTest, MailFromDeclaresTheExactSizeWhenTheServerAnnouncesSize)
         }
         ehlo += "250 AUTH LOGIN\\r\\n";
         const SendRun run = send(conformingScript({{Stage::Ehlo, ehlo}}), mailJob);
-        ASSERT_EQ(run.result, kMailSent);
+        ASSERT_EQ(run.result, SendResult::kSent);
         const auto size = declaredSize(run.transcript);
         EXPECT_EQ(size.has_value(), c.declared);
         if (size) {
@@ -126,15 +126,15 @@ TEST_F(SmtpSendMailTest, MessageOverTheAnnouncedLimitIsRefusedBeforeTheLogin) {
                                "\\r\\n250 AUTH LOGIN\\r\\n"}});
     };
     const SendRun measured = send(withLimit(10'000'000), job());
-    ASSERT_EQ(measured.result, kMailSent);
+    ASSERT_EQ(measured.result, SendResult::kSent);
     const std::uint64_t size = messageOf(measured.transcript).size();
 
     const SendRun exact = send(withLimit(size), job());
-    EXPECT_EQ(exact.result, kMailSent);
+    EXPECT_EQ(exact.result, SendResult::kSent);
     EXPECT_EQ(declaredSize(exact.transcript), size);
 
     const SendRun over = send(withLimit(size - 1), job());
-    EXPECT_EQ(over.result, kMailFailed);
+    EXPECT_EQ(over.result, SendResult::kFailed);
     EXPECT_EQ(over.lines, linesOfFailure(portOf(over), 4,
                                          {messageTooLargeLine(size, size - 1), kEnd2, kBroken}));
     EXPECT_EQ(messageTooLargeLine(size, size - 1),

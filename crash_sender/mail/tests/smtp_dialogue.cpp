@@ -1,10 +1,10 @@
 #include "smtp_dialogue.h"
 
 #include <algorithm>
-#include <memory>
+#include <atomic>
 #include <thread>
 
-#include "crash_sender/mail/mail_worker.h"
+#include "crash_sender/mail/send_report_mail.h"
 #include "crash_sender/mail/send_status.h"
 
 namespace crash_mail::testing {
@@ -26,32 +26,38 @@ void take(SendStatus& status, SendRun& run) {
 SendRun collect(const MailJob& job, const std::filesystem::path* transcript,
                 const CancelPoint* cancel) {
     SendRun run;
-    auto status = std::make_shared<SendStatus>();
-    if (StartMailWorker(std::make_shared<const MailJob>(job), status) != kWorkerStarted) {
-        return run;
-    }
+    SendStatus status;
+    std::optional<SendResult> result;
+    std::atomic<bool> finished{false};
+    std::thread send([&] {
+        result = SendReportMail(job, status);
+        finished.store(true);
+    });
     const auto limit = std::chrono::steady_clock::now() + kRunLimit;
     std::chrono::steady_clock::time_point cancelledAt;
     bool cancelled = false;
-    bool finished = false;
-    while (!finished && std::chrono::steady_clock::now() < limit) {
-        finished = status->waitWorkerFinishedFor(kPollPeriod);
-        take(*status, run);
-        if (cancel != nullptr && !cancelled && !finished &&
+    while (!finished.load() && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(kPollPeriod);
+        take(status, run);
+        if (cancel != nullptr && !cancelled && !finished.load() &&
             (cancel->line.empty() || contains(run.lines, cancel->line)) &&
             (cancel->received.empty() ||
              readFile(*transcript).find(cancel->received) != std::string::npos)) {
             std::this_thread::sleep_for(cancel->delay);
-            take(*status, run);
+            take(status, run);
             run.progressAtCancel = run.progress;
             cancelledAt = std::chrono::steady_clock::now();
-            status->requestCancel();
+            status.requestCancel();
             cancelled = true;
         }
     }
-    if (finished) {
-        take(*status, run);
-        run.result = status->result();
+    const bool inTime = finished.load();
+    // A send past the limit is stopped, so that the thread can be joined.
+    status.requestCancel();
+    send.join();
+    take(status, run);
+    if (inTime) {
+        run.result = result;
     }
     if (cancelled) {
         run.cancelToEnd = std::chrono::duration_cast<std::chrono::milliseconds>(

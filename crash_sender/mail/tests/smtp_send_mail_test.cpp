@@ -81,7 +81,7 @@ TEST_F(SmtpSendMailTest, EveryFailingExchangeEndsWithItsReplyAndResultTwo) {
         }
         tail.insert(tail.end(), {kEnd2, kBroken});
         EXPECT_EQ(run.lines, linesOfFailure(port, c.linesBefore, tail));
-        EXPECT_EQ(run.result, kMailFailed);
+        EXPECT_EQ(run.result, SendResult::kFailed);
         EXPECT_EQ(run.progress, 100);
     }
 }
@@ -91,7 +91,7 @@ TEST_F(SmtpSendMailTest, SilentGreetingTimesOutAsAFailedReceive) {
     EXPECT_EQ(run.lines, linesOfFailure(portOf(run), 3,
                                         {"从 SMTP 服务器获取欢迎信息失败 (接收到的错误码: -1)。",
                                          kEnd2, kBroken}));
-    EXPECT_EQ(run.result, kMailFailed);
+    EXPECT_EQ(run.result, SendResult::kFailed);
 }
 
 TEST_F(SmtpSendMailTest, ServerThatStopsReadingDuringTheAttachmentTimesOut) {
@@ -102,7 +102,7 @@ TEST_F(SmtpSendMailTest, ServerThatStopsReadingDuringTheAttachmentTimesOut) {
     const SendRun run = send(scriptEndingAt(Stage::EndOfData, "hang"), mailJob);
     // A unit that cannot be sent ends the dialogue without a line of its own.
     EXPECT_EQ(run.lines, linesOfFailure(portOf(run), 10, {kEnd2, kBroken}));
-    EXPECT_EQ(run.result, kMailFailed);
+    EXPECT_EQ(run.result, SendResult::kFailed);
 }
 
 struct VariantCase {
@@ -131,14 +131,14 @@ TEST_F(SmtpSendMailTest, RepliesAreReadWholeHoweverTheyArrive) {
         SCOPED_TRACE(c.name);
         const SendRun run = send(c.script, job());
         EXPECT_EQ(run.lines, successLines(portOf(run)));
-        EXPECT_EQ(run.result, kMailSent);
+        EXPECT_EQ(run.result, SendResult::kSent);
         EXPECT_EQ(run.progress, 100);
     }
 }
 
 TEST_F(SmtpSendMailTest, GreetsWithEhloBeforeAuthAndBracketsTheAddresses) {
     const SendRun run = send(conformingScript(), job());
-    ASSERT_EQ(run.result, kMailSent);
+    ASSERT_EQ(run.result, SendResult::kSent);
     EXPECT_TRUE(run.transcript.starts_with("EHLO CrashSender\r\n"
                                            "AUTH LOGIN\r\n"
                                            "dXNlcg==\r\n"
@@ -155,7 +155,7 @@ TEST_F(SmtpSendMailTest, HeloAfterARefusedEhloStillAuthenticates) {
         send(conformingScript(
                  {{Stage::Ehlo, "read\nsend 500 5.5.2 unknown\\r\\n\nread\nsend 250 hi\\r\\n"}}),
              job());
-    EXPECT_EQ(run.result, kMailSent);
+    EXPECT_EQ(run.result, SendResult::kSent);
     EXPECT_TRUE(
         run.transcript.starts_with("EHLO CrashSender\r\nHELO CrashSender\r\nAUTH LOGIN\r\n"));
 }
@@ -186,7 +186,7 @@ TEST_F(SmtpSendMailTest, MessageIsSevenBitInShortLines) {
     MailJob mailJob = job();
     mailJob.body = "进入房间后崩溃\n.hidden\n.\n..two";
     const SendRun run = send(conformingScript(), mailJob);
-    ASSERT_EQ(run.result, kMailSent);
+    ASSERT_EQ(run.result, SendResult::kSent);
     const std::string data = dataOf(run.transcript);
     EXPECT_TRUE(std::all_of(data.begin(), data.end(),
                             [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
@@ -224,7 +224,7 @@ TEST_F(SmtpSendMailTest, EveryLineBreakOnTheWireIsCrLf) {
         MailJob mailJob = job();
         mailJob.body = body;
         const SendRun run = send(conformingScript(), mailJob);
-        ASSERT_EQ(run.result, kMailSent);
+        ASSERT_EQ(run.result, SendResult::kSent);
         const auto start = run.transcript.find("DATA\r\n");
         const auto end = run.transcript.find("\r\n.\r\nQUIT \r\n");
         ASSERT_NE(start, std::string::npos);
@@ -274,7 +274,7 @@ TEST_F(SmtpSendMailTest, FailuresBeforeTheDialogue) {
                                 "得到 127.0.0.1 的地址信息,端口 " + std::to_string(refused.port),
                                 kEnd2, kBroken}));
     EXPECT_EQ(run.progress, 100);
-    EXPECT_EQ(run.result, kMailFailed);
+    EXPECT_EQ(run.result, SendResult::kFailed);
 }
 
 TEST_F(SmtpSendMailTest, UnreadableAttachmentFailsAfterItsPartHeader) {
@@ -299,7 +299,7 @@ TEST_F(SmtpSendMailTest, CancellationPendingBeforeTheGreetingSendsNothing) {
     mailJob.port = server.port();
     SendStatus status;
     status.requestCancel();
-    EXPECT_EQ(SmtpSendMail(mailJob, status), kMailFailed);
+    EXPECT_EQ(SmtpSendMail(mailJob, status), SendResult::kFailed);
     const auto update = status.TakeStatus();
     EXPECT_EQ(update.lines,
               (Lines{"得到 127.0.0.1 的地址信息,端口 " + std::to_string(server.port()),
@@ -309,7 +309,7 @@ TEST_F(SmtpSendMailTest, CancellationPendingBeforeTheGreetingSendsNothing) {
     EXPECT_EQ(readFile(transcript), "");
 }
 
-// Cancellation while the worker waits at each phase: it takes effect within a
+// Cancellation while the send waits at each phase: it takes effect within a
 // second, with the lines and the percentage the phase had reached.
 struct CancelCase {
     const char* name;
@@ -386,7 +386,7 @@ TEST_F(SmtpSendMailTest, CancellationTakesEffectAtEveryPhase) {
         tail.insert(tail.end(), {kEnd2, kBroken});
         EXPECT_EQ(run.lines, linesOfFailure(portOf(run), c.linesBefore, tail));
         EXPECT_EQ(run.progressAtCancel, c.progressAtCancel);
-        EXPECT_EQ(run.result, kMailFailed);
+        EXPECT_EQ(run.result, SendResult::kFailed);
         EXPECT_LT(run.cancelToEnd, std::chrono::seconds(1));
     }
 }

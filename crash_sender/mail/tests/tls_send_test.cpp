@@ -76,7 +76,7 @@ protected:
     }
 
     void expectDelivered(const SendRun& run) {
-        EXPECT_EQ(run.result, kMailSent);
+        EXPECT_EQ(run.result, SendResult::kSent);
         EXPECT_TRUE(contains(run.lines, kStartingTls));
         const auto message = readMessage(m_folder.path() / "message-1.eml", m_report);
         ASSERT_FALSE(message.empty());
@@ -137,7 +137,7 @@ TEST_F(TlsSendTest, RefusedCertificateFailsTheSendWithTheReason) {
         MailJob mailJob = job(address(*server));
         mailJob.implicitTlsPort = c.mode == std::string("implicit") ? server->port() : 0;
         const SendRun run = sendJob(mailJob);
-        EXPECT_EQ(run.result, kMailFailed);
+        EXPECT_EQ(run.result, SendResult::kFailed);
         EXPECT_TRUE(contains(run.lines, tlsFailedLine(X509_verify_cert_error_string(c.error))))
             << ::testing::PrintToString(run.lines);
         EXPECT_FALSE(contains(run.lines, kAuthenticating));
@@ -166,7 +166,7 @@ TEST_F(TlsSendTest, StartTlsIsTakenWhereverTheServerListsIt) {
                                    "\nread\n" +
                                    insideTls(conformingScript({{Stage::Greeting, ""}}));
         const SendRun run = sendThroughScript(folder.path(), script, job("127.0.0.1"));
-        EXPECT_EQ(run.result, kMailSent) << ::testing::PrintToString(run.lines);
+        EXPECT_EQ(run.result, SendResult::kSent) << ::testing::PrintToString(run.lines);
         // The scripted server writes what it decrypted after the handshake.
         EXPECT_TRUE(run.transcript.starts_with(
             "EHLO CrashSender\r\nSTARTTLS\r\nEHLO CrashSender\r\nAUTH LOGIN\r\n"));
@@ -192,7 +192,7 @@ TEST_F(TlsSendTest, FailedStartTlsNeverFallsBackToPlainText) {
         ScratchDirectory folder;
         const SendRun run =
             sendThroughScript(folder.path(), offeringStartTls(c.rest), job("127.0.0.1"));
-        EXPECT_EQ(run.result, kMailFailed);
+        EXPECT_EQ(run.result, SendResult::kFailed);
         EXPECT_TRUE(run.transcript.starts_with("EHLO CrashSender\r\nSTARTTLS\r\n"));
         EXPECT_EQ(run.transcript.find("EHLO", 1), std::string::npos);
         EXPECT_EQ(run.transcript.find("AUTH"), std::string::npos);
@@ -224,7 +224,7 @@ TEST_F(TlsSendTest, CancelWhileTheServerIsSilentEndsWithinASecond) {
                                  std::chrono::milliseconds(300)};
         const SendRun run =
             sendThroughScript(folder.path(), offeringStartTls(c.rest), mailJob, &cancel);
-        EXPECT_EQ(run.result, kMailFailed);
+        EXPECT_EQ(run.result, SendResult::kFailed);
         EXPECT_LT(run.cancelToEnd, std::chrono::seconds(3));
         ASSERT_FALSE(run.lines.empty());
         EXPECT_EQ(run.lines.back(), kMailBroken);
@@ -238,7 +238,7 @@ TEST_F(TlsSendTest, SilentServerInsideTlsTimesOut) {
     const auto started = std::chrono::steady_clock::now();
     const SendRun run =
         sendThroughScript(folder.path(), offeringStartTls(insideTls("read\nhang")), mailJob);
-    EXPECT_EQ(run.result, kMailFailed);
+    EXPECT_EQ(run.result, SendResult::kFailed);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
     EXPECT_TRUE(run.transcript.ends_with("STARTTLS\r\nEHLO CrashSender\r\n"));
 }

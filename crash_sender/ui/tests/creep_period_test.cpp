@@ -6,7 +6,7 @@
 
 #include "python_server.h"
 
-namespace crash_sender {
+namespace crash_sender_ui {
 namespace {
 
 using crash_mail::testing::ScratchDirectory;
@@ -49,4 +49,4 @@ TEST(CreepPeriod, NoAttachmentIsZero) {
 }
 
 } // namespace
-} // namespace crash_sender
+} // namespace crash_sender_ui

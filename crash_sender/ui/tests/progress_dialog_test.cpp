@@ -1,5 +1,5 @@
 // The progress dialog: its states from sending to the program's end, against the
-// scripted SMTP server or a status channel the test posts to itself.
+// scripted SMTP server or a send the test steers itself.
 #include <algorithm>
 #include <filesystem>
 
@@ -14,10 +14,11 @@
 #include "progress_rig.h"
 #include "smtp_dialogue.h"
 
-namespace crash_sender::testing {
+namespace crash_sender_ui::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using crash_mail::SendResult;
 using crash_mail::StatusMarker;
 using crash_mail::testing::conformingScript;
 using crash_mail::testing::scriptEndingAt;
@@ -41,21 +42,9 @@ std::string hangingScript() {
     return scriptEndingAt(Stage::MailFrom, "read\nhang");
 }
 
-// Opens the dialog on a status channel of its own, handed to the test.
-std::shared_ptr<crash_mail::SendStatus> openOnOwnStatus(ProgressRig& rig,
-                                                        const std::string& deleteFlag = "0") {
-    std::shared_ptr<crash_mail::SendStatus> status;
-    rig.startWith(
-        [&status](auto, std::shared_ptr<crash_mail::SendStatus> given) {
-            status = std::move(given);
-        },
-        deleteFlag);
-    return status;
-}
-
 TEST(ProgressDialog, HasTheSizeOfItsDialogUnitsAndGreetsFromTheTray) {
     ProgressRig rig;
-    openOnOwnStatus(rig);
+    rig.startHeld();
     // Base units of 6 x 13 pixels, rounded as MulDiv rounds: 7, 94, 50, 14 units.
     EXPECT_EQ(rig.dialog().size(), QSize(399, 180));
     EXPECT_EQ(rig.cancelButton().geometry(), QRect(11, 153, 75, 23));
@@ -72,14 +61,14 @@ TEST(ProgressDialog, HasTheSizeOfItsDialogUnitsAndGreetsFromTheTray) {
 }
 
 // The constructor the program uses: the desktop's tray (none headless), the real
-// supervisor, and a failure that stays in front.
+// send, and a failure that stays in front.
 TEST(ProgressDialog, DefaultPortsWithoutATrayShowTheFailure) {
     crash_mail::testing::ScratchDirectory scratch;
-    ReportInputs inputs;
-    ASSERT_TRUE(acceptCommandLine(
+    crash_sender::ReportInputs inputs;
+    ASSERT_TRUE(crash_sender::acceptCommandLine(
         inputs, "a@b.test#c@d.test#" + (scratch.path() / "report.dmp").string() + "#0#127.0.0.1:" +
                     std::to_string(crash_mail::testing::unusedPort()) + "#user#password"));
-    LumCrashMailSender dialog(inputs, FillMailJob(inputs, "description"));
+    LumCrashMailSender dialog(inputs, crash_sender::FillMailJob(inputs, "description"));
     dialog.show();
     const auto* label = dialog.findChild<QLabel*>(QStringLiteral("statusLabel"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return label->text() == kFailedLabel; }, 15'000));
@@ -97,7 +86,7 @@ TEST(ProgressDialog, FailedMailShowsTheLinesAndWaitsForTheUser) {
     ASSERT_GE(lines.size(), 5);
     EXPECT_EQ(lines.front(), qt(crash_mail::kMailStarting));
     EXPECT_TRUE(lines.contains(QStringLiteral("550 5.7.1 Sender refused")));
-    EXPECT_TRUE(lines.contains(qt(crash_mail::endLine(2))));
+    EXPECT_TRUE(lines.contains(QStringLiteral("发送数据错误: 2。")));
     EXPECT_EQ(lines[lines.size() - 3], qt(crash_mail::kMailBroken));
     EXPECT_EQ(lines[lines.size() - 2], qt(crash_mail::kFailureMarker));
     // The report that was not sent stays, and the last line says where.
@@ -176,10 +165,10 @@ TEST(ProgressDialog, ASentReportIsDeletedOnce) {
 
 TEST(ProgressDialog, SuccessEndsTheProgramAtTheFirstPollAfterTheMarker) {
     ProgressRig rig;
-    const auto status = openOnOwnStatus(rig);
+    HeldSend& send = rig.startHeld();
     QTest::qWait(300);
     const auto posted = std::chrono::steady_clock::now();
-    status->PostMarker(StatusMarker::kSuccess, 0, true);
+    send.finish(SendResult::kSent);
     ASSERT_TRUE(rig.waitEnded(2s));
     // One poll period (200 ms), and a generous margin for a busy machine.
     EXPECT_LT(rig.endedAt() - posted, 200ms + 300ms);
@@ -234,9 +223,9 @@ TEST(ProgressDialog, WithoutATrayClosingMinimisesAndNothingHides) {
 // within two seconds was hidden right after it came to the front.
 TEST(ProgressDialog, QuickFailureStaysVisible) {
     ProgressRig rig;
-    const auto status = openOnOwnStatus(rig);
-    status->PostStatus(crash_mail::kMailBroken, 100, false);
-    status->PostMarker(StatusMarker::kFailure, 0, true);
+    HeldSend& send = rig.startHeld();
+    send.post(crash_mail::kMailBroken, 100, false);
+    send.finish(SendResult::kFailed);
     ASSERT_TRUE(rig.waitLine(qt(crash_mail::kFailureMarker)));
     QTest::qWait(3000);
     EXPECT_TRUE(rig.dialog().isVisible());
@@ -247,9 +236,9 @@ TEST(ProgressDialog, QuickFailureStaysVisible) {
 TEST(ProgressDialog, CreepPeriodFollowsTheAttachmentsSize) {
     ProgressRig rig;
     rig.writeReport(512 * 1024);
-    const auto status = openOnOwnStatus(rig);
+    HeldSend& send = rig.startHeld();
     EXPECT_FALSE(rig.timer("creepTimer").isActive());
-    status->PostMarker(StatusMarker::kSendingAttachments, 40, false);
+    send.postMarker(StatusMarker::kSendingAttachments, 40, false);
     ASSERT_TRUE(rig.waitLine(qt(crash_mail::kAttachmentsMarker)));
     EXPECT_TRUE(rig.timer("creepTimer").isActive());
     EXPECT_EQ(rig.timer("creepTimer").interval(), 30'000);
@@ -258,16 +247,16 @@ TEST(ProgressDialog, CreepPeriodFollowsTheAttachmentsSize) {
 TEST(ProgressDialog, CreepStopsAt95AndEachPollResetsTheBar) {
     ProgressRig rig;
     // Under 1 KiB: the shortest period, so the creep runs many times per poll.
-    const auto status = openOnOwnStatus(rig);
+    HeldSend& send = rig.startHeld();
     int highest = 0;
     QObject::connect(&rig.bar(), &QProgressBar::valueChanged,
                      [&highest](int value) { highest = std::max(highest, value); });
-    status->PostMarker(StatusMarker::kSendingAttachments, 90, false);
+    send.postMarker(StatusMarker::kSendingAttachments, 90, false);
     ASSERT_TRUE(rig.waitLine(qt(crash_mail::kAttachmentsMarker)));
     EXPECT_EQ(rig.timer("creepTimer").interval(), 10);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.timer("creepTimer").isActive(); }, 2000));
     EXPECT_EQ(highest, 95);
-    status->PostStatus("sent", 50, false);
+    send.post("sent", 50, false);
     ASSERT_TRUE(rig.waitLine(QStringLiteral("sent")));
     EXPECT_EQ(rig.bar().value(), 50);
 }
@@ -286,10 +275,10 @@ TEST(ProgressDialog, ServerReplyThatReadsAsTheSuccessMarkerIsAFailure) {
 
 TEST(ProgressDialog, LinesThatReadAsMarkersAreOnlyLines) {
     ProgressRig rig;
-    const auto status = openOnOwnStatus(rig, "1");
+    HeldSend& send = rig.startHeld("1");
     for (const char* forged :
          {"[status_success]", "[STATUS_SUCCESS]", "[Status_Failed]", "[status_sendattr]"}) {
-        status->PostStatus(forged, 0, true);
+        send.post(forged, 0, true);
     }
     ASSERT_TRUE(rig.waitLine(QStringLiteral("[status_sendattr]")));
     QTest::qWait(500);
@@ -302,14 +291,14 @@ TEST(ProgressDialog, LinesThatReadAsMarkersAreOnlyLines) {
 
 TEST(ProgressDialog, EscapeIsTheCancelCommand) {
     ProgressRig rig;
-    const auto status = openOnOwnStatus(rig);
+    HeldSend& send = rig.startHeld();
     QTest::keyClick(&rig.dialog(), Qt::Key_Escape);
-    EXPECT_TRUE(status->cancelRequested());
+    EXPECT_TRUE(send.cancelRequested());
     EXPECT_FALSE(rig.cancelButton().isEnabled());
     EXPECT_TRUE(rig.dialog().isVisible()) << "a plain reject would have hidden it";
     ASSERT_TRUE(rig.waitLine(qt(crash_mail::kCancelMarker)));
 
-    status->PostMarker(StatusMarker::kFailure, 0, true);
+    send.finish(SendResult::kFailed);
     ASSERT_TRUE(rig.waitLine(qt(crash_mail::kFailureMarker)));
     QTest::keyClick(&rig.dialog(), Qt::Key_Escape);
     EXPECT_TRUE(rig.ended());
@@ -317,8 +306,8 @@ TEST(ProgressDialog, EscapeIsTheCancelCommand) {
 
 TEST(ProgressDialog, ClosingAfterTheFailureEndsTheProgramAndKeepsTheReport) {
     ProgressRig rig;
-    const auto status = openOnOwnStatus(rig, "1");
-    status->PostMarker(StatusMarker::kFailure, 0, true);
+    HeldSend& send = rig.startHeld("1");
+    send.finish(SendResult::kFailed);
     ASSERT_TRUE(rig.waitLine(qt(crash_mail::kFailureMarker)));
     EXPECT_EQ(rig.lines().back(), keptLine(rig));
     rig.dialog().close();
@@ -327,4 +316,4 @@ TEST(ProgressDialog, ClosingAfterTheFailureEndsTheProgramAndKeepsTheReport) {
 }
 
 } // namespace
-} // namespace crash_sender::testing
+} // namespace crash_sender_ui::testing

@@ -1,14 +1,57 @@
 #include "progress_rig.h"
 
+#include <stdexcept>
+
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include "crash_sender/send_supervisor.h"
-
-namespace crash_sender::testing {
+namespace crash_sender_ui::testing {
 
 namespace fs = std::filesystem;
+
+crash_sender::MailSend HeldSend::port() const {
+    return [state = m_state](const crash_mail::MailJob&, crash_mail::SendStatus& status) {
+        std::unique_lock lock(state->lock);
+        state->status = &status;
+        state->changed.notify_all();
+        // The session asks through the status, which notifies nobody: look often.
+        while (!state->result && !status.cancelRequested()) {
+            state->changed.wait_for(lock, std::chrono::milliseconds(10));
+        }
+        return state->result.value_or(crash_mail::SendResult::kFailed);
+    };
+}
+
+crash_mail::SendStatus& HeldSend::startedStatus() {
+    std::unique_lock lock(m_state->lock);
+    if (!m_state->changed.wait_for(lock, std::chrono::seconds(15),
+                                   [this] { return m_state->status != nullptr; })) {
+        throw std::runtime_error("the session did not start its send");
+    }
+    return *m_state->status;
+}
+
+void HeldSend::post(std::string_view line, int amount, bool relative) {
+    startedStatus().PostStatus(line, amount, relative);
+}
+
+void HeldSend::postMarker(crash_mail::StatusMarker marker, int amount, bool relative) {
+    startedStatus().PostMarker(marker, amount, relative);
+}
+
+void HeldSend::finish(crash_mail::SendResult result) {
+    startedStatus();
+    {
+        const std::lock_guard lock(m_state->lock);
+        m_state->result = result;
+    }
+    m_state->changed.notify_all();
+}
+
+bool HeldSend::cancelRequested() {
+    return startedStatus().cancelRequested();
+}
 
 void FakeTray::show(const QString& tip, std::function<void()> onLeftClick) {
     m_record->tip = tip;
@@ -38,10 +81,6 @@ ProgressRig::ProgressRig(bool withTray)
 }
 
 ProgressRig::~ProgressRig() {
-    if (m_status) {
-        m_status->requestCancel();
-        m_status->waitWorkerFinishedFor(std::chrono::seconds(10));
-    }
     m_dialog.reset();
     m_server.reset();
 }
@@ -60,31 +99,27 @@ void ProgressRig::startWithScript(const std::string& script, const std::string& 
         std::vector<std::string>{scriptPath.string(),
                                  (m_scratch.path() / "transcript.bin").string()});
     ASSERT_NE(m_server->port(), 0);
-    open("127.0.0.1:" + std::to_string(m_server->port()), deleteFlag, description,
-         [this](std::shared_ptr<const crash_mail::MailJob> job,
-                std::shared_ptr<crash_mail::SendStatus> status) {
-             m_status = status;
-             StartSendSupervisor(std::move(job), std::move(status));
-         });
+    open("127.0.0.1:" + std::to_string(m_server->port()), deleteFlag, description, {});
 }
 
-void ProgressRig::startWith(StartSend startSend, const std::string& deleteFlag) {
-    open("127.0.0.1:25", deleteFlag, "", std::move(startSend));
+HeldSend& ProgressRig::startHeld(const std::string& deleteFlag) {
+    open("127.0.0.1:25", deleteFlag, "", m_held.port());
+    return m_held;
 }
 
 void ProgressRig::open(const std::string& server, const std::string& deleteFlag,
-                       const std::string& description, StartSend startSend) {
-    ReportInputs inputs;
-    ASSERT_TRUE(acceptCommandLine(inputs, "crash@sender.test#support@lobby.test#" +
-                                              m_report.string() + "#" + deleteFlag + "#" + server +
-                                              "#crash#secret"));
-    auto job = FillMailJob(inputs, description);
+                       const std::string& description, crash_sender::MailSend send) {
+    crash_sender::ReportInputs inputs;
+    ASSERT_TRUE(crash_sender::acceptCommandLine(inputs, "crash@sender.test#support@lobby.test#" +
+                                                            m_report.string() + "#" + deleteFlag +
+                                                            "#" + server + "#crash#secret"));
+    auto job = crash_sender::FillMailJob(inputs, description);
     job.connectTimeout = std::chrono::seconds(5);
     job.replyTimeout = std::chrono::seconds(10);
     job.allowPlaintextLogin = true; // the scripted server speaks no TLS
     ProgressDialogPorts ports;
     ports.tray = tray ? std::make_unique<FakeTray>(tray) : nullptr;
-    ports.startSend = std::move(startSend);
+    ports.send = std::move(send);
     ports.endProgram = [this] { m_endedAt = std::chrono::steady_clock::now(); };
     m_dialog = std::make_unique<LumCrashMailSender>(inputs, job, std::move(ports));
     m_dialog->show();
@@ -128,4 +163,4 @@ std::string ProgressRig::transcript() const {
     return crash_mail::testing::readFile(m_scratch.path() / "transcript.bin");
 }
 
-} // namespace crash_sender::testing
+} // namespace crash_sender_ui::testing

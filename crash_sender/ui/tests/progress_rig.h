@@ -1,10 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <QLabel>
 #include <QListWidget>
@@ -12,10 +15,12 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "crash_sender/mail/send_result.h"
+#include "crash_sender/mail/send_status.h"
 #include "crash_sender/ui/progress_dialog.h"
 #include "python_server.h"
 
-namespace crash_sender::testing {
+namespace crash_sender_ui::testing {
 
 // What the progress dialog did with its notification-area icon.
 struct TrayRecord {
@@ -43,13 +48,38 @@ private:
     std::shared_ptr<TrayRecord> m_record;
 };
 
+// A send the test steers in place of the SMTP client: it posts what the test posts
+// and ends when the test finishes it, or as failed once cancellation is requested.
+class HeldSend {
+public:
+    // The send for the dialog's session; runs on the session's thread.
+    crash_sender::MailSend port() const;
+
+    // Post through the running send's status channel, once the send has started.
+    void post(std::string_view line, int amount, bool relative);
+    void postMarker(crash_mail::StatusMarker marker, int amount, bool relative);
+    // Ends the send with `result`.
+    void finish(crash_mail::SendResult result);
+    // Whether the session has asked the send to stop.
+    bool cancelRequested();
+
+private:
+    struct State {
+        std::mutex lock;
+        std::condition_variable changed;
+        crash_mail::SendStatus* status = nullptr; // the running send's, once it started
+        std::optional<crash_mail::SendResult> result;
+    };
+    crash_mail::SendStatus& startedStatus();
+
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
 // One progress dialog with a report file in a scratch folder of its own, a tray
-// (or none), and a record of the program's end. Its destructor cancels a send that
-// still runs and waits for the worker, and stops the test server.
+// (or none), and a record of the program's end. Its destructor closes the dialog,
+// whose session stops a send that still runs, and then stops the test server.
 class ProgressRig {
 public:
-    using StartSend = decltype(ProgressDialogPorts::startSend);
-
     explicit ProgressRig(bool withTray = true);
     ~ProgressRig();
     ProgressRig(const ProgressRig&) = delete;
@@ -62,9 +92,8 @@ public:
     // Opens the dialog sending through scripted_smtp_server.py playing `script`.
     void startWithScript(const std::string& script, const std::string& deleteFlag = "0",
                          const std::string& description = "");
-    // Opens the dialog with `startSend` in place of the supervisor; the test waits
-    // for whatever it starts.
-    void startWith(StartSend startSend, const std::string& deleteFlag = "0");
+    // Opens the dialog sending through a HeldSend, which the test steers.
+    HeldSend& startHeld(const std::string& deleteFlag = "0");
 
     LumCrashMailSender& dialog() { return *m_dialog; }
     QStringList lines() const;
@@ -87,14 +116,14 @@ public:
 
 private:
     void open(const std::string& server, const std::string& deleteFlag,
-              const std::string& description, StartSend startSend);
+              const std::string& description, crash_sender::MailSend send);
 
     crash_mail::testing::ScratchDirectory m_scratch;
     std::filesystem::path m_report;
     std::unique_ptr<crash_mail::testing::PythonServer> m_server;
-    std::shared_ptr<crash_mail::SendStatus> m_status; // of a send through the server
+    HeldSend m_held;
     std::optional<std::chrono::steady_clock::time_point> m_endedAt;
     std::unique_ptr<LumCrashMailSender> m_dialog;
 };
 
-} // namespace crash_sender::testing
+} // namespace crash_sender_ui::testing

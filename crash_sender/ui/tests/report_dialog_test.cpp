@@ -163,8 +163,8 @@ TEST_F(ReportDialogTest, SendButtonClickSendsTheTypedText) {
     QTest::mouseClick(child<QPushButton>("sendButton"), Qt::LeftButton);
     EXPECT_EQ(sent.count(), 1);
     EXPECT_FALSE(m_dialog.isVisible());
-    // The program's end after the send closes the dialog; the report is the
-    // send's to delete (after success) or keep (after a failure), not the close's.
+    // A close after the send leaves the report to the send session, which deletes
+    // it (after success) or keeps it (after a failure): never the close's to delete.
     QSignalSpy ended(&m_dialog, &CLumCrashSenderDlg::ended);
     m_dialog.closeReport();
     EXPECT_EQ(ended.count(), 1);
@@ -208,7 +208,7 @@ TEST_F(ReportDialogTest, EveryCloseIsTheCloseCommand) {
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_FALSE(std::filesystem::exists(m_report));
         EXPECT_FALSE(std::filesystem::exists(m_folder));
-        dialog.closeReport(); // the end after a send closes it again: nothing more
+        dialog.closeReport(); // a second close: nothing more
         EXPECT_EQ(ended.count(), 1);
     }
 }

@@ -1,31 +1,13 @@
-#include "crash_sender/mail/mail_worker.h"
-
-#include <memory>
+#include "crash_sender/mail/send_report_mail.h"
 
 #include <gtest/gtest.h>
 
-#include "crash_sender/mail/smtp_send_mail.h"
 #include "smtp_dialogue.h"
 
 namespace crash_mail::testing {
 namespace {
 
-// A worker that fails within moments (missing attachment) must not lose its end:
-// the start was consumed by StartMailWorker, the end is a signal of its own.
-TEST(MailWorker, EndIsNotLostWhenTheWorkerFinishesAtOnce) {
-    ScratchDirectory folder;
-    auto job = std::make_shared<MailJob>();
-    job->server = "127.0.0.1";
-    job->attachments = {(folder.path() / "gone.dmp").string()};
-    for (int round = 0; round < 20; ++round) {
-        auto status = std::make_shared<SendStatus>();
-        ASSERT_EQ(StartMailWorker(job, status), kWorkerStarted);
-        ASSERT_TRUE(status->waitWorkerFinishedFor(std::chrono::seconds(5)));
-        EXPECT_EQ(status->result(), kMailFailed);
-    }
-}
-
-TEST(MailWorker, SendReportMailFramesTheDialogue) {
+TEST(SendReportMail, FramesTheDialogue) {
     ScratchDirectory folder;
     MailJob job;
     job.server = "127.0.0.1";
@@ -34,10 +16,10 @@ TEST(MailWorker, SendReportMailFramesTheDialogue) {
     ASSERT_FALSE(run.lines.empty());
     EXPECT_EQ(run.lines.front(), "开始发送邮件");
     EXPECT_EQ(run.lines.back(), "出现了严重的错误。");
-    EXPECT_EQ(run.result, kMailFailed);
+    EXPECT_EQ(run.result, SendResult::kFailed);
 }
 
-TEST(MailWorker, SuccessEndsWithTheSuccessLine) {
+TEST(SendReportMail, SuccessEndsWithTheSuccessLine) {
     ScratchDirectory folder;
     writeFile(folder.path() / "r.dmp", "x");
     MailJob job;
@@ -52,7 +34,7 @@ TEST(MailWorker, SuccessEndsWithTheSuccessLine) {
     EXPECT_EQ(run.lines[run.lines.size() - 3], "邮件发送完成。");
     EXPECT_EQ(run.lines[run.lines.size() - 2], "发送数据错误: 0。");
     EXPECT_EQ(run.lines.back(), "发送成功。");
-    EXPECT_EQ(run.result, kMailSent);
+    EXPECT_EQ(run.result, SendResult::kSent);
     EXPECT_EQ(run.progress, 100);
 }
 
