@@ -356,13 +356,15 @@ TEST_F(TaskQueueTest, CancellingTheRunningTaskStopsItThroughItsFlag) {
     EXPECT_TRUE(m_queue.snapshot().empty());
 }
 
-TEST_F(TaskQueueTest, TheWindowGrowsOnceWhenTheThirdTaskArrives) {
+// The window grows once, for the third task; the name column narrows for the
+// fourth (and widens again below four rows: see the deletion tests).
+TEST_F(TaskQueueTest, TheWindowGrowsAtTheThirdTaskAndTheNameColumnNarrowsAtTheFourth) {
     receive(wireRecord(1, "A"));
     receive(wireRecord(2, "B"));
     receive(wireRecord(3, "C"));
     receive(wireRecord(4, "D"));
-    EXPECT_THAT(m_log.calls(),
-                ElementsAre("insert 0 A", "insert 1 B", "grow", "insert 2 C", "insert 3 D"));
+    EXPECT_THAT(m_log.calls(), ElementsAre("insert 0 A", "insert 1 B", "grow", "insert 2 C",
+                                           "insert 3 D", "column 0 68"));
 }
 
 TEST_F(TaskQueueTest, CloseTimerStartsAfterTheLastTaskAndATaskWithinTheSecondKeepsTheWindow) {
