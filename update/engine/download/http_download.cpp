@@ -135,9 +135,12 @@ int transfer(DownloadTarget& target, const std::string& szurl, sUpdateStruct& re
     return transferWithRetries(state, traceSteps);
 }
 
+// Without a local name the body goes to a temporary file: one the caller reads
+// back through `bytes` when it is given (a file without a name), else one whose
+// path the caller gets.
 int download(const std::string& szurl, const char* localName, std::string& localPath,
              sUpdateStruct* pupdateStruct, DownloadReporting reporting,
-             const ExpectedBody& expected) {
+             const ExpectedBody& expected, std::string* bytes = nullptr) {
     platform::debugTrace(reporting == DownloadReporting::None
                              ? "qel: int InternetGetFileOnly(...)"
                              : "qel: int InternetGetFileShowOnList(...)");
@@ -146,11 +149,15 @@ int download(const std::string& szurl, const char* localName, std::string& local
         return -1;
     }
     std::optional<DownloadTarget> target;
-    if (!makeTarget(localName, false, target)) {
+    if (!makeTarget(localName, bytes != nullptr, target)) {
         return -1;
     }
     localPath = target->path();
-    return transfer(*target, szurl, *pupdateStruct, reporting, expected);
+    const int result = transfer(*target, szurl, *pupdateStruct, reporting, expected);
+    if (bytes && result == 0 && !target->readBack(*bytes)) {
+        bytes->clear();
+    }
+    return result;
 }
 
 } // namespace
@@ -166,21 +173,8 @@ int InternetGetFileOnly(const std::string& szurl, const char* localName, std::st
 }
 
 int downloadBytes(const std::string& szurl, sUpdateStruct* pupdateStruct, std::string& bytes) {
-    platform::debugTrace("qel: int InternetGetFileOnly(...)");
-    if (!pupdateStruct) {
-        showError(messages::kNoTaskRecord);
-        return -1;
-    }
-    std::optional<DownloadTarget> target;
-    if (!makeTarget(nullptr, true, target)) {
-        return -1;
-    }
-    const int result =
-        transfer(*target, szurl, *pupdateStruct, DownloadReporting::None, ExpectedBody{});
-    if (result == 0 && !target->readBack(bytes)) {
-        bytes.clear();
-    }
-    return result;
+    std::string unnamed;
+    return download(szurl, nullptr, unnamed, pupdateStruct, DownloadReporting::None, {}, &bytes);
 }
 
 int downloadListedFile(const std::string& szurl, const char* localName, std::string& localPath,
